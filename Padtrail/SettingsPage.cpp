@@ -1,0 +1,199 @@
+// The plugin's page in the host's settings window. It keeps nothing between
+// draws: every draw looks each variable up, shows its current value and writes
+// back only what the user changed this frame.
+#include <array>
+#include <cstring>  // std::strcmp
+#include <string>
+
+#include <imgui.h>
+
+#include "Padtrail.h"
+
+namespace {
+
+enum class Control { Checkbox, Separator, Text, IntSlider, FloatSlider, Button, ColorEditor };
+
+struct Reset {
+    const char* cvar;
+    const char* text;
+};
+
+const Reset kResetPositions[] = {{"pdt_posx", "200"}, {"pdt_posy", "200"}, {"pdt_size", "180"}};
+const Reset kResetDurations[] = {{"pdt_history_length", "0.186"},
+                                 {"pdt_history_duration", "4.0"}};
+const Reset kResetSizes[] = {
+    {"pdt_size_icon", "0.06"}, {"pdt_size_jump_icon", "0.09"}, {"pdt_size_line", "0.06"}};
+const Reset kResetColors[] = {
+    {"pdt_color_default_start", "#FFFFFFFF"},
+    {"pdt_color_default_end", "#FFFFFF11"},
+    {"pdt_color_pre_start", "(0.000000, 255.000000, 195.000000, 255.000000)"},
+    {"pdt_color_pre_end", "(0.000000, 0.000000, 255.000000, 255.000000)"},
+    {"pdt_color_post_start", "(252.500000, 252.498505, 252.497467, 255.000000)"},
+    {"pdt_color_post_end", "(255.000000, 134.999985, 0.000000, 255.000000)"},
+    {"pdt_color_outer_box", "(193.749985, 189.950974, 189.950974, 204.000000)"},
+    {"pdt_color_jump_icon", "#FFFFFFFF"},
+};
+
+struct PageRow {
+    Control control;
+    const char* label;  // or the text of a text line
+    const char* cvar;   // controls with a variable
+    std::span<const Reset> resets = {};
+};
+
+const PageRow kPage[] = {
+    {Control::Checkbox, "Enable Plugin", "pdt_enable"},
+    {Control::Checkbox, "Enable View while in Training", "pdt_en_training"},
+    {Control::Checkbox, "Enable View while in an Online Game", "pdt_en_online_game"},
+    {Control::Checkbox, "Show Current Joystick Position", "pdt_show_current_pos"},
+    {Control::Checkbox, "Pause View after a Jump", "pdt_pause_on_jump"},
+    {Control::Checkbox, "Show Grid in Joystick View", "pdt_show_grid"},
+    {Control::Separator, nullptr, nullptr},
+    {Control::Text, "Coordinates and size of view:", nullptr},
+    {Control::IntSlider, "X Position", "pdt_posx"},
+    {Control::IntSlider, "Y Position", "pdt_posy"},
+    {Control::IntSlider, "Size", "pdt_size"},
+    {Control::Button, "Reset Positions to Default", nullptr, kResetPositions},
+    {Control::Separator, nullptr, nullptr},
+    {Control::Text,
+     "History Length: Denotes how long the trail of inputs is in the view by number of seconds",
+     nullptr},
+    {Control::FloatSlider, "History Length", "pdt_history_length"},
+    {Control::Text,
+     "History Duration: Denotes for how many seconds after a jump input that the input history "
+     "before/after that jump be displayed before it disappears.",
+     nullptr},
+    {Control::FloatSlider, "History Duration", "pdt_history_duration"},
+    {Control::Text, "Note: The delays will be wrong when in a local match with multiple cars. ",
+     nullptr},
+    {Control::Button, "Reset Durations to Default", nullptr, kResetDurations},
+    {Control::Separator, nullptr, nullptr},
+    {Control::Text, "Sizes / Thicknesses:", nullptr},
+    {Control::Text,
+     "Size of the icons (the squares that show each joystick coordinate registered by the game) "
+     "as a fraction of the total view size",
+     nullptr},
+    {Control::FloatSlider, "Icon Size", "pdt_size_icon"},
+    {Control::Text,
+     "Size of the icon noting the joystick position specifically when the jump occurred", nullptr},
+    {Control::FloatSlider, "Jump Icon Size", "pdt_size_jump_icon"},
+    {Control::Text, "Thickness of the lines connecting the icons", nullptr},
+    {Control::FloatSlider, "Line Size", "pdt_size_line"},
+    {Control::Button, "Reset Sizes to Defaults", nullptr, kResetSizes},
+    {Control::Separator, nullptr, nullptr},
+    {Control::Text, "Colors:", nullptr},
+    {Control::Text,
+     "Each color has a start and end. Start refers to the most recent input of that group, and "
+     "end is the oldest input of that group.",
+     nullptr},
+    {Control::Text,
+     "The colors along that input chain are mapped linearly from the start to end color. Both "
+     "the connecting lines and the icons get the same color.",
+     nullptr},
+    {Control::Text,
+     "\nDefault: This sets the color of the view that shows joystick inputs if the jump button "
+     "is not pressed. \nThis view is toggled by the \"Show Current Joystick Position\" checkbox "
+     "above.",
+     nullptr},
+    {Control::ColorEditor, "Default Start Color", "pdt_color_default_start"},
+    {Control::ColorEditor, "Default End Color", "pdt_color_default_end"},
+    {Control::Text,
+     "Pre-Jump: For the input chain that happened before the jump button was pressed", nullptr},
+    {Control::ColorEditor, "Pre Start Color", "pdt_color_pre_start"},
+    {Control::ColorEditor, "Pre End Color", "pdt_color_pre_end"},
+    {Control::Text,
+     "Post-Jump: For the input chain that happened after the jump button was pressed", nullptr},
+    {Control::ColorEditor, "Post Start Color", "pdt_color_post_start"},
+    {Control::ColorEditor, "Post End Color", "pdt_color_post_end"},
+    {Control::Text, "Outer box: The bounding box for the view", nullptr},
+    {Control::ColorEditor, "Outer Box Color", "pdt_color_outer_box"},
+    {Control::Text, "Jump Icon: The icon showing the joystick position when the jump occurred",
+     nullptr},
+    {Control::ColorEditor, "Jump Icon Color", "pdt_color_jump_icon"},
+    {Control::Button, "Reset Colors to Defaults", nullptr, kResetColors},
+};
+
+struct LookedUp {
+    const char* name = nullptr;
+    CVarWrapper cvar;
+};
+
+void ShowDescriptionOnHover(CVarWrapper& cvar) {
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", cvar.getDescription().c_str());
+}
+
+}  // namespace
+
+void Padtrail::RenderSettings() {
+    std::array<LookedUp, 22> handles{};
+    std::size_t lookups = 0;
+
+    for (const PageRow& row : kPage) {
+        switch (row.control) {
+        case Control::Separator:
+            ImGui::Separator();
+            continue;
+        case Control::Text:
+            ImGui::Text("%s", row.label);
+            continue;
+        case Control::Button:
+            if (ImGui::Button(row.label)) {
+                for (const Reset& reset : row.resets)
+                    for (std::size_t i = 0; i < lookups; ++i)
+                        if (std::strcmp(handles[i].name, reset.cvar) == 0)
+                            handles[i].cvar.setValue(std::string(reset.text));
+            }
+            continue;
+        default:
+            break;
+        }
+
+        CVarWrapper cvar = cvarManager->getCvar(row.cvar);
+        if (!cvar)
+            return;  // a missing variable ends the page here
+        handles[lookups++] = {row.cvar, cvar};
+
+        switch (row.control) {
+        case Control::Checkbox: {
+            bool value = cvar.getBoolValue();
+            if (ImGui::Checkbox(row.label, &value))
+                cvar.setValue(value ? 1 : 0);
+            ShowDescriptionOnHover(cvar);
+            break;
+        }
+        case Control::IntSlider: {
+            int value = cvar.getIntValue();
+            const int minimum = TruncateSaturated(cvar.GetMinimum());
+            int maximum = TruncateSaturated(cvar.GetMaximum());
+            if (std::strcmp(row.cvar, "pdt_posx") == 0)
+                maximum = screenSize.X;
+            else if (std::strcmp(row.cvar, "pdt_posy") == 0)
+                maximum = screenSize.Y;
+            if (ImGui::SliderInt(row.label, &value, minimum, maximum, "%d"))
+                cvar.setValue(value);
+            ShowDescriptionOnHover(cvar);
+            break;
+        }
+        case Control::FloatSlider: {
+            float value = cvar.getFloatValue();
+            if (ImGui::SliderFloat(row.label, &value, cvar.GetMinimum(), cvar.GetMaximum(), "%.3f",
+                                   1.0f))
+                cvar.setValue(value);
+            ShowDescriptionOnHover(cvar);
+            break;
+        }
+        case Control::ColorEditor: {
+            const LinearColor color = cvar.getColorValue();
+            float channels[4] = {color.R / 255.0f, color.G / 255.0f, color.B / 255.0f,
+                                 color.A / 255.0f};
+            if (ImGui::ColorEdit4(row.label, channels))
+                cvar.setValue(LinearColor{channels[0] * 255.0f, channels[1] * 255.0f,
+                                          channels[2] * 255.0f, channels[3] * 255.0f});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,157 @@
+// The 22 console variables: registration, the change handlers that keep the
+// plugin's ready-to-draw fields in step with them, and the load-time read.
+#include <array>
+
+#include "Padtrail.h"
+#include "PersistentStorage.h"
+
+namespace {
+
+// Seconds become samples at 120 a second, truncated. The host keeps both
+// lengths in range; should it not, a history shorter than one sample (or no
+// number at all) is taken as one sample, and a freeze as none, so neither ever
+// becomes a negative count or a list size below one.
+int SecondsToSamples(float seconds) { return TruncateOr(seconds * 120.0f, 0); }
+int HistorySamples(float seconds) {
+    const int samples = SecondsToSamples(seconds);
+    return samples < 1 ? 1 : samples;
+}
+int FreezeSamples(float seconds) {
+    const int samples = SecondsToSamples(seconds);
+    return samples < 0 ? 0 : samples;
+}
+
+// A fraction of the view edge in whole pixels, made even so icons of both sizes
+// share a centre. A fraction that gives no int gives 0.
+int EvenPixels(float fraction, int viewSize) {
+    const int pixels = TruncateOr(fraction * static_cast<float>(viewSize), 0);
+    return pixels + (pixels & 1);
+}
+
+struct SettingRow {
+    const char* name;
+    const char* defaultText;
+    const char* description;
+    bool hasRange;
+    float minimum;
+    float maximum;
+    void (*onChanged)(Padtrail& plugin, CVarWrapper& cvar);
+};
+
+#define PDT_FLAG(field) [](Padtrail& p, CVarWrapper& c) { p.field = c.getBoolValue(); }
+#define PDT_INT(field) [](Padtrail& p, CVarWrapper& c) { p.field = c.getIntValue(); }
+#define PDT_COLOR(field) [](Padtrail& p, CVarWrapper& c) { p.field = PackColor(c.getColorValue()); }
+
+// Registration order.
+const std::array<SettingRow, 22> kSettings = {{
+    {"pdt_enable", "1", "Enable Padtrail", true, 0, 1, PDT_FLAG(enabled)},
+    {"pdt_en_training", "1", "Enable Padtrail while in training", true, 0, 1,
+     PDT_FLAG(enabledInTraining)},
+    {"pdt_en_online_game", "1", "Enable Padtrail while in an online game", true, 0, 1,
+     PDT_FLAG(enabledInOnlineGame)},
+    {"pdt_show_current_pos", "1", "actively show the current stick position", true, 0, 1,
+     PDT_FLAG(showCurrentPosition)},
+    {"pdt_pause_on_jump", "1", "freeze the view when you jump", true, 0, 1,
+     PDT_FLAG(pauseOnJump)},
+    {"pdt_show_grid", "1", "split the view into quadrants", true, 0, 1, PDT_FLAG(showGrid)},
+    {"pdt_posx", "200", "Padtrail X position", true, 0, 10000, PDT_INT(viewX)},
+    {"pdt_posy", "200", "Padtrail Y position", true, 0, 10000, PDT_INT(viewY)},
+    {"pdt_size", "180", "Padtrail Size", true, 1, 800,
+     [](Padtrail& p, CVarWrapper& c) {
+         p.viewSize = c.getIntValue();
+         p.UpdatePixelSizes();
+     }},
+    {"pdt_history_length", "0.186", "# of seconds of inputs to cache for view", true, 0.1f, 5,
+     [](Padtrail& p, CVarWrapper& c) {
+         // Shortening keeps the oldest records; lengthening appends zero
+         // records. A running freeze is left alone.
+         p.historyCapacity = HistorySamples(c.getFloatValue());
+         p.history.resize(p.historyCapacity);
+         p.preJumpInputs.resize(p.historyCapacity);
+         p.postJumpInputs.resize(p.historyCapacity);
+     }},
+    {"pdt_history_duration", "4.0", "# of seconds that the history will persist", true, 0.1f, 20,
+     [](Padtrail& p, CVarWrapper& c) { p.freezeTicks = FreezeSamples(c.getFloatValue()); }},
+    {"pdt_color_default_start", "#FFFFFFFF", "Starting color of default view position", false, 0,
+     0, PDT_COLOR(defaultStartColor)},
+    {"pdt_color_default_end", "#FFFFFF11", "Ending color of default view position", false, 0, 0,
+     PDT_COLOR(defaultEndColor)},
+    {"pdt_color_pre_start", "(0.000000, 255.000000, 195.000000, 255.000000)",
+     "Starting color of pre-jump view position", false, 0, 0, PDT_COLOR(preStartColor)},
+    {"pdt_color_pre_end", "(0.000000, 0.000000, 255.000000, 255.000000)",
+     "Ending color of pre-jump view position", false, 0, 0, PDT_COLOR(preEndColor)},
+    {"pdt_color_post_start", "(252.500000, 252.498505, 252.497467, 255.000000)",
+     "Starting color of post-jump view position", false, 0, 0, PDT_COLOR(postStartColor)},
+    {"pdt_color_post_end", "(255.000000, 134.999985, 0.000000, 255.000000)",
+     "Ending color of post-jump view position", false, 0, 0, PDT_COLOR(postEndColor)},
+    {"pdt_color_outer_box", "(193.749985, 189.950974, 189.950974, 204.000000)",
+     "Color of outer box", false, 0, 0, PDT_COLOR(outerBoxColor)},
+    {"pdt_color_jump_icon", "#FFFFFFFF", "Color of icon showing position when jump happened",
+     false, 0, 0, PDT_COLOR(jumpIconColor)},
+    {"pdt_size_icon", "0.06", "Size of joystick coordinate icons", true, 0.01f, 0.15f,
+     [](Padtrail& p, CVarWrapper& c) { p.iconSize = EvenPixels(c.getFloatValue(), p.viewSize); }},
+    {"pdt_size_jump_icon", "0.09", "Size of joystick coordinate jump icon", true, 0.01f, 0.15f,
+     [](Padtrail& p, CVarWrapper& c) {
+         p.jumpIconSize = EvenPixels(c.getFloatValue(), p.viewSize);
+     }},
+    {"pdt_size_line", "0.06", "Size of joystick coordinate lines", true, 0.01f, 0.15f,
+     [](Padtrail& p, CVarWrapper& c) {
+         p.lineThickness = c.getFloatValue() * static_cast<float>(p.viewSize);
+     }},
+}};
+
+#undef PDT_FLAG
+#undef PDT_INT
+#undef PDT_COLOR
+
+}  // namespace
+
+void Padtrail::RegisterSettings() {
+    for (const SettingRow& row : kSettings) {
+        CVarWrapper cvar = persistentStorage->RegisterPersistentCVar(
+            row.name, row.defaultText, row.description, row.hasRange, row.minimum, row.hasRange,
+            row.maximum);
+        // Attached also to a handle that tests false; the host ignores it then.
+        cvar.addOnValueChanged([this, onChanged = row.onChanged](std::string, CVarWrapper changed) {
+            onChanged(*this, changed);
+        });
+    }
+}
+
+void Padtrail::ReadAllSettings() {
+    auto get = [this](const char* name) { return cvarManager->getCvar(name); };
+    enabled = get("pdt_enable").getBoolValue();
+    enabledInTraining = get("pdt_en_training").getBoolValue();
+    enabledInOnlineGame = get("pdt_en_online_game").getBoolValue();
+    showCurrentPosition = get("pdt_show_current_pos").getBoolValue();
+    pauseOnJump = get("pdt_pause_on_jump").getBoolValue();
+    showGrid = get("pdt_show_grid").getBoolValue();
+
+    viewX = get("pdt_posx").getIntValue();
+    viewY = get("pdt_posy").getIntValue();
+    viewSize = get("pdt_size").getIntValue();
+
+    // preJumpInputs stays empty until the first snapshot or length change.
+    historyCapacity = HistorySamples(get("pdt_history_length").getFloatValue());
+    history.resize(historyCapacity);
+    postJumpInputs.resize(historyCapacity);
+    freezeTicks = FreezeSamples(get("pdt_history_duration").getFloatValue());
+
+    defaultStartColor = PackColor(get("pdt_color_default_start").getColorValue());
+    defaultEndColor = PackColor(get("pdt_color_default_end").getColorValue());
+    preStartColor = PackColor(get("pdt_color_pre_start").getColorValue());
+    preEndColor = PackColor(get("pdt_color_pre_end").getColorValue());
+    postStartColor = PackColor(get("pdt_color_post_start").getColorValue());
+    postEndColor = PackColor(get("pdt_color_post_end").getColorValue());
+    outerBoxColor = PackColor(get("pdt_color_outer_box").getColorValue());
+    jumpIconColor = PackColor(get("pdt_color_jump_icon").getColorValue());
+
+    UpdatePixelSizes();
+}
+
+void Padtrail::UpdatePixelSizes() {
+    const float viewEdge = static_cast<float>(viewSize);
+    iconSize = EvenPixels(cvarManager->getCvar("pdt_size_icon").getFloatValue(), viewSize);
+    jumpIconSize = EvenPixels(cvarManager->getCvar("pdt_size_jump_icon").getFloatValue(), viewSize);
+    lineThickness = cvarManager->getCvar("pdt_size_line").getFloatValue() * viewEdge;
+}

@@ -1,0 +1,33 @@
+# Dear ImGui from Debian's libimgui-dev (1.86).
+#
+# imgui_core: only the core objects of libimgui.a. The archive also holds every
+# backend and imgui_freetype; linked whole into a module they leave hundreds of
+# undefined symbols. The plugin module links these objects into itself, so it
+# keeps its own copy of Dear ImGui as it would inside the real host.
+#
+# imgui_host: the host's own copy, with the OpenGL2 backend for pictures.
+find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+find_library(IMGUI_ARCHIVE NAMES libimgui.a REQUIRED)
+find_library(STB_LIBRARY NAMES stb REQUIRED)
+
+set(_imgui_objects_dir ${CMAKE_BINARY_DIR}/imgui-core-objects)
+set(_imgui_core imgui.o imgui_draw.o imgui_widgets.o imgui_tables.o)
+file(MAKE_DIRECTORY ${_imgui_objects_dir})
+execute_process(COMMAND ${CMAKE_AR} x ${IMGUI_ARCHIVE} ${_imgui_core}
+                WORKING_DIRECTORY ${_imgui_objects_dir} RESULT_VARIABLE _ar_result)
+if(NOT _ar_result EQUAL 0)
+  message(FATAL_ERROR "could not take the core objects out of ${IMGUI_ARCHIVE}")
+endif()
+list(TRANSFORM _imgui_core PREPEND ${_imgui_objects_dir}/)
+
+add_library(imgui_core OBJECT IMPORTED GLOBAL)
+set_target_properties(imgui_core PROPERTIES IMPORTED_OBJECTS "${_imgui_core}")
+target_include_directories(imgui_core INTERFACE ${IMGUI_INCLUDE_DIR})
+target_link_libraries(imgui_core INTERFACE ${STB_LIBRARY})
+
+add_library(imgui_host STATIC
+  ${_imgui_core}
+  /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_opengl2.cpp)
+set_target_properties(imgui_host PROPERTIES LINKER_LANGUAGE CXX)
+target_include_directories(imgui_host PUBLIC ${IMGUI_INCLUDE_DIR} ${IMGUI_INCLUDE_DIR}/backends)
+target_link_libraries(imgui_host PUBLIC ${STB_LIBRARY} PkgConfig::OSMESA)

@@ -1,0 +1,69 @@
+#pragma once
+// The host console: console variables, notifiers, console lines, cfg files and
+// the log. What the console shows is kept in order; what plugins logged is also
+// kept on its own, so tests and tools can read exactly the plugin's lines.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bakkesmod/wrappers/cvarwrapper.h"
+#include "console_variable.h"
+
+namespace host {
+
+class Console {
+  public:
+    // Registering a known name gives the existing variable, value untouched.
+    CVarWrapper register_variable(hostapi::Owner owner, const std::string& name,
+                                  const std::string& default_value,
+                                  const std::string& description, VariableRange range);
+    CVarWrapper find(hostapi::Owner owner, const std::string& name);
+    ConsoleVariable* variable(const std::string& name);
+
+    void register_notifier(hostapi::Owner owner, std::string name,
+                           std::function<void(std::vector<std::string>)> callback,
+                           std::string description);
+
+    // One line typed in the console: `NAME VALUE` sets, `NAME` prints, a
+    // notifier name runs the notifier with the line's words.
+    void execute(const std::string& line);
+    // Applies `NAME "VALUE" //comment` lines; never writes the file.
+    void load_cfg(const std::string& path);
+
+    void plugin_log(const std::string& text);
+    void host_message(const std::string& text);
+
+    // Drops every callback and notifier of `owner`; its variables stay.
+    void withdraw(hostapi::Owner owner);
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    const std::vector<std::string>& plugin_lines() const { return plugin_lines_; }
+    void clear_lines() {
+        lines_.clear();
+        plugin_lines_.clear();
+    }
+    // Called with every console line as it appears.
+    std::function<void(const std::string&)> echo;
+
+  private:
+    struct Notifier {
+        hostapi::Owner owner;
+        std::string name;
+        std::function<void(std::vector<std::string>)> callback;
+        std::string description;
+    };
+
+    void show(const std::string& line);
+
+    std::map<std::string, std::unique_ptr<ConsoleVariable>> variables_;
+    std::vector<std::shared_ptr<Notifier>> notifiers_;
+    std::vector<std::string> lines_;
+    std::vector<std::string> plugin_lines_;
+};
+
+// Splits a console line into words; a word in double quotes may hold blanks.
+std::vector<std::string> split_words(const std::string& line);
+
+}  // namespace host

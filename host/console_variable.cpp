@@ -1,0 +1,129 @@
+#include "console_variable.h"
+
+#include <cmath>
+#include <cstdio>  // std::snprintf
+#include <cstdlib>  // std::strtod
+#include <utility>  // std::exchange
+
+#include "console.h"
+#include "text_format.h"
+
+namespace host {
+
+std::optional<double> parse_number(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin)
+        return std::nullopt;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+// `#RRGGBBAA` in hexadecimal, or `(r, g, b, a)` in decimals; 0..255 channels.
+std::optional<LinearColor> parse_color(const std::string& text) {
+    if (text.size() == 9 && text[0] == '#') {
+        float channels[4];
+        for (int i = 0; i < 4; ++i) {
+            unsigned value = 0;
+            for (int j = 1 + 2 * i; j < 3 + 2 * i; ++j) {
+                const char c = text[j];
+                unsigned digit;
+                if (c >= '0' && c <= '9')
+                    digit = c - '0';
+                else if (c >= 'a' && c <= 'f')
+                    digit = c - 'a' + 10;
+                else if (c >= 'A' && c <= 'F')
+                    digit = c - 'A' + 10;
+                else
+                    return std::nullopt;
+                value = value * 16 + digit;
+            }
+            channels[i] = static_cast<float>(value);
+        }
+        return LinearColor{channels[0], channels[1], channels[2], channels[3]};
+    }
+    float r, g, b, a;
+    char close = 0;
+    if (std::sscanf(text.c_str(), " ( %f , %f , %f , %f %c", &r, &g, &b, &a, &close) == 5 &&
+        close == ')')
+        return LinearColor{r, g, b, a};
+    return std::nullopt;
+}
+
+ConsoleVariable::ConsoleVariable(Console& console, std::string name, std::string value,
+                                 std::string description, VariableRange range)
+    : console_(console), name_(std::move(name)), value_(std::move(value)),
+      description_(std::move(description)), range_(range) {}
+
+int ConsoleVariable::getIntValue() {
+    const double value = parse_number(value_).value_or(0.0);
+    // Truncates like a cast for values that fit; the rest saturate, NaN reads 0.
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+float ConsoleVariable::getFloatValue() {
+    return static_cast<float>(parse_number(value_).value_or(0.0));
+}
+
+bool ConsoleVariable::getBoolValue() { return parse_number(value_).value_or(0.0) != 0.0; }
+
+LinearColor ConsoleVariable::getColorValue() { return parse_color(value_).value_or(LinearColor{}); }
+
+bool ConsoleVariable::set_text(std::string text) {
+    if (range_.has_minimum || range_.has_maximum) {
+        const std::optional<double> number = parse_number(text);
+        if (!number) {
+            console_.host_message(fmt::format("{}: \"{}\" is not a number", name_, text));
+            return false;
+        }
+        const double value = *number;
+        // NaN is in no range: it becomes the minimum (or the maximum).
+        if (range_.has_minimum && !(value >= range_.minimum))
+            text = fmt::format("{}", range_.minimum);
+        else if (range_.has_maximum && !(value <= range_.maximum))
+            text = fmt::format("{}", range_.maximum);
+    }
+    std::string old = std::exchange(value_, std::move(text));
+
+    // A snapshot: a callback may attach or withdraw callbacks while this runs.
+    const auto callbacks = callbacks_;
+    for (const auto& callback : callbacks) {
+        if (!callback->withdrawn)
+            callback->function(old, CVarWrapper(this, callback->owner));
+    }
+    return true;
+}
+
+void ConsoleVariable::setValue(int value) { set_text(std::to_string(value)); }
+
+void ConsoleVariable::setValue(float value) { set_text(fmt::format("{:f}", value)); }
+
+void ConsoleVariable::setValue(LinearColor value) {
+    set_text(fmt::format("({:f}, {:f}, {:f}, {:f})", value.R, value.G, value.B, value.A));
+}
+
+void ConsoleVariable::addOnValueChanged(hostapi::Owner owner,
+                                        std::function<void(std::string, CVarWrapper)> callback) {
+    callbacks_.push_back(std::make_shared<Callback>(Callback{owner, std::move(callback)}));
+}
+
+void ConsoleVariable::withdraw(hostapi::Owner owner) {
+    std::erase_if(callbacks_, [owner](const std::shared_ptr<Callback>& callback) {
+        if (callback->owner != owner)
+            return false;
+        callback->withdrawn = true;
+        return true;
+    });
+}
+
+}  // namespace host

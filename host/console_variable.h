@@ -1,0 +1,74 @@
+#pragma once
+// A console variable as the host keeps it: its value is text, and the typed
+// getters parse that text on every read.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bakkesmod/wrappers/cvarwrapper.h"
+
+namespace host {
+
+class Console;
+
+struct VariableRange {
+    bool has_minimum = false;
+    float minimum = 0;
+    bool has_maximum = false;
+    float maximum = 0;
+};
+
+class ConsoleVariable final : public hostapi::CVarBackend {
+  public:
+    ConsoleVariable(Console& console, std::string name, std::string value, std::string description,
+                    VariableRange range);
+
+    const std::string& name() const { return name_; }
+    const std::string& value() const { return value_; }
+    const VariableRange& range() const { return range_; }
+
+    // Stores `text` (clamped into the range when it is a number outside it)
+    // and runs the value-changed callbacks, also when the value is the same.
+    // A ranged variable refuses a text that is no number.
+    bool set_text(std::string text);
+    void withdraw(hostapi::Owner owner);
+
+    // hostapi::CVarBackend
+    std::string getCVarName() override { return name_; }
+    std::string getStringValue() override { return value_; }
+    std::string getDescription() override { return description_; }
+    int getIntValue() override;
+    float getFloatValue() override;
+    bool getBoolValue() override;
+    LinearColor getColorValue() override;
+    float GetMinimum() override { return range_.minimum; }
+    float GetMaximum() override { return range_.maximum; }
+    void setValue(std::string value) override { set_text(std::move(value)); }
+    void setValue(int value) override;
+    void setValue(float value) override;
+    void setValue(LinearColor value) override;
+    void addOnValueChanged(hostapi::Owner owner,
+                           std::function<void(std::string, CVarWrapper)> callback) override;
+
+  private:
+    struct Callback {
+        hostapi::Owner owner;
+        std::function<void(std::string, CVarWrapper)> function;
+        bool withdrawn = false;
+    };
+
+    Console& console_;
+    std::string name_;
+    std::string value_;
+    std::string description_;
+    VariableRange range_;
+    std::vector<std::shared_ptr<Callback>> callbacks_;
+};
+
+// Text parsing shared by the getters and the console.
+std::optional<double> parse_number(const std::string& text);
+std::optional<LinearColor> parse_color(const std::string& text);
+
+}  // namespace host

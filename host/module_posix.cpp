@@ -1,0 +1,23 @@
+#include <dlfcn.h>
+
+#include "module.h"
+
+namespace host {
+
+std::unique_ptr<Module> Module::open(const std::filesystem::path& path, std::string& error) {
+    // Local binding: the module keeps its own copies of what it links (Dear
+    // ImGui among them), as it would inside the real host.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        error = reason ? reason : "cannot open " + path.string();
+        return nullptr;
+    }
+    return std::unique_ptr<Module>(new Module(handle));
+}
+
+Module::~Module() { dlclose(handle_); }
+
+void* Module::symbol(const char* name) const { return dlsym(handle_, name); }
+
+}  // namespace host

@@ -1,0 +1,154 @@
+// The host console: typed reads of the value text, range clamping, the
+// value-changed callbacks, console lines and cfg files.
+#include "plugin_fixture.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+  protected:
+    CVarWrapper Ranged(const std::string& name, const std::string& value, float min, float max) {
+        return console.register_variable(1, name, value, "a ranged variable", {true, min, true, max});
+    }
+    CVarWrapper Free(const std::string& name, const std::string& value) {
+        return console.register_variable(1, name, value, "a free variable", {});
+    }
+    std::string Value(const std::string& name) { return console.variable(name)->value(); }
+    host::Console console;
+};
+
+TEST_F(ConsoleTest, TypedGettersReadTheValueText) {
+    const struct {
+        const char* text;
+        bool asBool;
+        int asInt;
+        float asFloat;
+    } rows[] = {
+        {"1", true, 1, 1.0f},     {"0", false, 0, 0.0f},        {"0.186", true, 0, 0.186f},
+        {"-2.7", true, -2, -2.7f}, {"abc", false, 0, 0.0f},     {"1e12", true, 2147483647, 1e12f},
+        {"nan", true, 0, 0.0f},
+    };
+    for (const auto& row : rows) {
+        CVarWrapper cvar = Free("x", "0");
+        cvar.setValue(std::string(row.text));
+        EXPECT_EQ(cvar.getBoolValue(), row.asBool) << row.text;
+        EXPECT_EQ(cvar.getIntValue(), row.asInt) << row.text;
+        if (row.asFloat == row.asFloat && std::string(row.text) != "nan")
+            EXPECT_EQ(cvar.getFloatValue(), row.asFloat) << row.text;
+    }
+}
+
+TEST_F(ConsoleTest, ColoursInBothForms) {
+    CVarWrapper cvar = Free("c", "#FFFFFF11");
+    LinearColor c = cvar.getColorValue();
+    EXPECT_EQ(c.R, 255.0f);
+    EXPECT_EQ(c.A, 17.0f);
+    cvar.setValue(std::string("(252.500000, 252.498505, 252.497467, 255.000000)"));
+    c = cvar.getColorValue();
+    EXPECT_EQ(c.R, 252.5f);
+    EXPECT_EQ(c.G, 252.498505f);
+    EXPECT_EQ(c.A, 255.0f);
+    cvar.setValue(std::string("#GG000000"));
+    c = cvar.getColorValue();
+    EXPECT_EQ(c.R + c.G + c.B + c.A, 0.0f);
+}
+
+TEST_F(ConsoleTest, SettersWriteTextAndClampIntoTheRange) {
+    CVarWrapper size = Ranged("size", "180", 1, 800);
+    size.setValue(900);
+    EXPECT_EQ(Value("size"), "800");
+    size.setValue(-3);
+    EXPECT_EQ(Value("size"), "1");
+    size.setValue(300);
+    EXPECT_EQ(Value("size"), "300");
+    size.setValue(std::string("nan"));
+    EXPECT_EQ(Value("size"), "1");
+    size.setValue(std::string("big"));  // refused: not a number
+    EXPECT_EQ(Value("size"), "1");
+
+    CVarWrapper length = Ranged("length", "0.186", 0.1f, 5);
+    length.setValue(0.25f);
+    EXPECT_EQ(Value("length"), "0.250000");
+    length.setValue(0.01f);
+    EXPECT_EQ(Value("length"), "0.1");
+
+    CVarWrapper color = Free("color", "#FFFFFFFF");
+    color.setValue(LinearColor{127.5f, 0, 255, 1});
+    EXPECT_EQ(Value("color"), "(127.500000, 0.000000, 255.000000, 1.000000)");
+}
+
+TEST_F(ConsoleTest, CallbacksRunInOrderAfterEverySetWithOldText) {
+    CVarWrapper cvar = Free("x", "a");
+    std::vector<std::string> calls;
+    cvar.addOnValueChanged([&](std::string old, CVarWrapper handle) {
+        calls.push_back("first " + old + " " + handle.getStringValue());
+    });
+    cvar.addOnValueChanged([&](std::string old, CVarWrapper handle) {
+        calls.push_back("second " + old + " " + handle.getCVarName());
+    });
+    cvar.setValue(std::string("b"));
+    cvar.setValue(std::string("b"));  // the same value runs them too
+    EXPECT_EQ(calls, (std::vector<std::string>{"first a b", "second a x", "first b b",
+                                               "second b x"}));
+    console.withdraw(1);
+    cvar.setValue(std::string("c"));
+    EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST_F(ConsoleTest, RegisteringAKnownNameKeepsItsValue) {
+    Free("x", "first").setValue(std::string("changed"));
+    CVarWrapper again = Free("x", "second");
+    EXPECT_EQ(again.getStringValue(), "changed");
+    EXPECT_FALSE(console.find(1, "nothing"));
+    EXPECT_EQ(console.find(1, "nothing").getIntValue(), 0);
+}
+
+TEST_F(ConsoleTest, ConsoleLines) {
+    Free("name", "old");
+    std::vector<std::string> words;
+    console.register_notifier(1, "notify", [&](std::vector<std::string> w) { words = w; }, "");
+    console.execute("name \"two words\"");
+    EXPECT_EQ(Value("name"), "two words");
+    console.execute("name");
+    EXPECT_EQ(console.lines().back(), "[host] name = \"two words\"");
+    console.execute("notify a \"b c\"");
+    EXPECT_EQ(words, (std::vector<std::string>{"notify", "a", "b c"}));
+    console.execute("nothing 1");
+    EXPECT_EQ(console.lines().back(), "[host] unknown command or variable \"nothing\"");
+    EXPECT_TRUE(console.plugin_lines().empty());
+}
+
+TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
+    TempFolder folder;
+    const auto path = folder.path() / "test.cfg";
+    std::ofstream(path, std::ios::binary) << "a \"1\" //first\r\n"
+                                             "broken line\n"
+                                             "b \"two words\" //second\n"
+                                             "c \"x\" //unknown\n"
+                                             "size \"5000\" //clamped\n";
+    Free("a", "0");
+    Free("b", "0");
+    Ranged("size", "180", 1, 800);
+    int changes = 0;
+    console.variable("a")->addOnValueChanged(1, [&](std::string, CVarWrapper) { ++changes; });
+    const auto before = ReadFile(path);
+    console.load_cfg(path.string());
+    EXPECT_EQ(Value("a"), "1");
+    EXPECT_EQ(Value("b"), "two words");
+    EXPECT_EQ(Value("size"), "800");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ReadFile(path), before);  // loading never writes
+    const auto& lines = console.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "[host] " + path.string() + ":2: malformed line skipped"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "[host] " + path.string() + ":4: unknown variable \"c\""),
+              lines.end());
+
+    console.load_cfg((folder.path() / "missing.cfg").string());
+    EXPECT_EQ(lines.back(), "[host] cfg file " + (folder.path() / "missing.cfg").string() +
+                                " could not be read");
+    EXPECT_EQ(Value("a"), "1");
+}
+
+}  // namespace
