@@ -118,9 +118,9 @@ LoadedPlugin* Host::load(const std::filesystem::path& module_path, std::string& 
         return nullptr;
     }
 
-    plugin->owner = next_owner_++;
-    plugin->console = std::make_shared<PluginConsole>(console, plugin->owner);
-    plugin->game = std::make_shared<PluginGame>(game, data_folder_, plugin->owner);
+    plugin->owner = new_owner();
+    plugin->console = console_for(plugin->owner);
+    plugin->game = game_for(plugin->owner);
     plugin->object->cvarManager = plugin->console;
     plugin->object->gameWrapper = plugin->game;
 
@@ -133,6 +133,19 @@ LoadedPlugin* Host::load(const std::filesystem::path& module_path, std::string& 
     }
     plugins_.push_back(std::move(plugin));
     return plugins_.back().get();
+}
+
+std::shared_ptr<CVarManagerWrapper> Host::console_for(hostapi::Owner owner) {
+    return std::make_shared<PluginConsole>(console, owner);
+}
+
+std::shared_ptr<GameWrapper> Host::game_for(hostapi::Owner owner) {
+    return std::make_shared<PluginGame>(game, data_folder_, owner);
+}
+
+void Host::withdraw(hostapi::Owner owner) {
+    console.withdraw(owner);
+    game.withdraw(owner);
 }
 
 void Host::unload(LoadedPlugin* plugin) {
@@ -149,8 +162,7 @@ void Host::unload(LoadedPlugin* plugin) {
 void Host::release(LoadedPlugin& plugin) {
     // Nothing of the plugin may run once it is destroyed, and no callable it
     // handed over may outlive its module's code.
-    console.withdraw(plugin.owner);
-    game.withdraw(plugin.owner);
+    withdraw(plugin.owner);
     plugin.object = nullptr;
     plugin.info->deleteFunc();
     plugin.console.reset();

@@ -44,6 +44,13 @@ class Host {
     void unload(LoadedPlugin* plugin);
     const std::vector<std::unique_ptr<LoadedPlugin>>& plugins() const { return plugins_; }
 
+    // The handles a plugin gets, for code that plays a plugin's part in-process
+    // (tests, benchmarks). `withdraw` drops what that owner registered.
+    hostapi::Owner new_owner() { return next_owner_++; }
+    std::shared_ptr<CVarManagerWrapper> console_for(hostapi::Owner owner);
+    std::shared_ptr<GameWrapper> game_for(hostapi::Owner owner);
+    void withdraw(hostapi::Owner owner);
+
   private:
     void release(LoadedPlugin& plugin);
 

@@ -1,0 +1,123 @@
+// The 22 console variables as the plugin's fields see them: defaults, the
+// conversions of the change handlers, and list sizing.
+#include "plugin_fixture.h"
+
+namespace {
+
+PackedColor Rgba(unsigned r, unsigned g, unsigned b, unsigned a) {
+    return r << 24 | g << 16 | b << 8 | a;
+}
+
+class Settings : public PluginTest {};
+
+TEST_F(Settings, DefaultsReachTheFields) {
+    Padtrail& p = LoadAndSettle();
+    EXPECT_TRUE(p.enabled && p.enabledInTraining && p.enabledInOnlineGame &&
+                p.showCurrentPosition && p.pauseOnJump && p.showGrid);
+    EXPECT_EQ(p.viewX, 200);
+    EXPECT_EQ(p.viewY, 200);
+    EXPECT_EQ(p.viewSize, 180);
+    EXPECT_EQ(p.historyCapacity, 22);
+    EXPECT_EQ(p.freezeTicks, 480);
+    EXPECT_EQ(p.iconSize, 10);
+    EXPECT_EQ(p.jumpIconSize, 16);
+    EXPECT_EQ(p.lineThickness, 0.06f * 180.0f);
+    EXPECT_EQ(p.defaultStartColor, Rgba(255, 255, 255, 255));
+    EXPECT_EQ(p.defaultEndColor, Rgba(255, 255, 255, 17));
+    EXPECT_EQ(p.preStartColor, Rgba(0, 255, 195, 255));
+    EXPECT_EQ(p.preEndColor, Rgba(0, 0, 255, 255));
+    EXPECT_EQ(p.postStartColor, Rgba(252, 252, 252, 255));
+    EXPECT_EQ(p.postEndColor, Rgba(255, 134, 0, 255));
+    EXPECT_EQ(p.outerBoxColor, Rgba(193, 189, 189, 204));
+    EXPECT_EQ(p.jumpIconColor, Rgba(255, 255, 255, 255));
+    EXPECT_EQ(p.history.size(), 22u);
+    EXPECT_EQ(p.postJumpInputs.size(), 22u);
+    EXPECT_TRUE(p.preJumpInputs.empty());
+}
+
+TEST_F(Settings, ChangeHandlersConvertAsTheyShould) {
+    const struct {
+        std::vector<const char*> lines;
+        int capacity, freeze, view, icon, jumpIcon;
+        float line;
+    } rows[] = {
+        {{"pdt_history_length 0.1"}, 12, 480, 180, 10, 16, 10.8f},
+        {{"pdt_history_length 5"}, 600, 480, 180, 10, 16, 10.8f},
+        {{"pdt_history_duration 20"}, 22, 2400, 180, 10, 16, 10.8f},
+        {{"pdt_history_duration 0.1"}, 22, 12, 180, 10, 16, 10.8f},
+        {{"pdt_size_icon 0.15"}, 22, 480, 180, 28, 16, 10.8f},  // 27.000002 -> 27 -> 28
+        {{"pdt_size 100", "pdt_size_jump_icon 0.09"}, 22, 480, 100, 6, 10, 6.0f},
+        {{"pdt_size 17", "pdt_size_icon 0.01"}, 22, 480, 17, 0, 2, 0.06f * 17.0f},
+        {{"pdt_size 181"}, 22, 480, 181, 10, 16, 0.06f * 181.0f},
+        {{"pdt_history_length 0.01"}, 12, 480, 180, 10, 16, 10.8f},  // clamped by the host
+    };
+    for (const auto& row : rows) {
+        Restart();
+        std::filesystem::remove(CfgPath());  // the last row's saved settings
+        Padtrail& p = LoadAndSettle();
+        for (const char* line : row.lines)
+            Console(line);
+        SCOPED_TRACE(row.lines.back());
+        EXPECT_EQ(p.historyCapacity, row.capacity);
+        EXPECT_EQ(p.freezeTicks, row.freeze);
+        EXPECT_EQ(p.viewSize, row.view);
+        EXPECT_EQ(p.iconSize, row.icon);
+        EXPECT_EQ(p.jumpIconSize, row.jumpIcon);
+        EXPECT_EQ(p.lineThickness, row.line);
+        EXPECT_EQ(p.history.size(), static_cast<std::size_t>(row.capacity));
+    }
+}
+
+TEST_F(Settings, ColoursTruncateAndWrapWithoutUndefinedConversions) {
+    const struct {
+        const char* text;
+        PackedColor packed;
+    } rows[] = {
+        {"(252.5, 252.498505, 252.497467, 255)", Rgba(252, 252, 252, 255)},
+        {"(256, -1, 255.999, 0.5)", Rgba(0, 255, 255, 0)},
+        {"(nan, inf, -inf, 3e9)", Rgba(0, 0, 0, 0)},
+        {"#12345678", Rgba(0x12, 0x34, 0x56, 0x78)},
+    };
+    Padtrail& p = LoadAndSettle();
+    for (const auto& row : rows) {
+        Console(std::string("pdt_color_jump_icon \"") + row.text + "\"");
+        EXPECT_EQ(p.jumpIconColor, row.packed) << row.text;
+    }
+}
+
+TEST_F(Settings, ResizingKeepsTheOldestRecordsAndAppendsZeroRecords) {
+    Padtrail& p = LoadAndSettle();
+    EnterTraining();
+    for (int i = 1; i <= 22; ++i)
+        Tick(i / 100.0f, 0, false);
+    Tick(0.5f, 0.5f, true);  // a jump: preJumpInputs fills, postJumpInputs restarts
+
+    Console("pdt_history_length 0.1");  // 12 samples
+    for (auto* list : {&p.history, &p.preJumpInputs, &p.postJumpInputs})
+        EXPECT_EQ(list->size(), 12u);
+    EXPECT_EQ(p.history.front().Steer, 0.02f);  // the oldest kept
+    EXPECT_EQ(p.history.back().Steer, 0.13f);
+    EXPECT_EQ(p.preJumpInputs.front().Steer, 0.02f);
+    EXPECT_EQ(p.postJumpInputs.front().Steer, 0.5f);
+    EXPECT_EQ(p.postJumpInputs[1].Steer, 0.0f);  // zero records after the jump sample
+
+    Console("pdt_history_length 0.2");  // 24 samples
+    for (auto* list : {&p.history, &p.preJumpInputs, &p.postJumpInputs})
+        EXPECT_EQ(list->size(), 24u);
+    EXPECT_EQ(p.history[11].Steer, 0.13f);
+    for (std::size_t i = 12; i < 24; ++i)
+        EXPECT_EQ(p.history[i].Steer + p.history[i].Pitch + p.history[i].Jump, 0.0f);
+    EXPECT_EQ(p.freezeTicksLeft, 479);  // a running freeze is left alone
+    Console("pdt_history_duration 1");
+    EXPECT_EQ(p.freezeTicksLeft, 479);
+    EXPECT_EQ(p.freezeTicks, 120);
+}
+
+TEST_F(Settings, EmptyPreJumpListIsSizedByTheFirstLengthChange) {
+    Padtrail& p = LoadAndSettle();
+    EXPECT_TRUE(p.preJumpInputs.empty());
+    Console("pdt_history_length 0.186");
+    EXPECT_EQ(p.preJumpInputs.size(), 22u);
+}
+
+}  // namespace
