@@ -1,0 +1,27 @@
+#pragma once
+// Turns a frame's canvas calls into a picture, as the game would show it over
+// a dark scene.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "canvas_recorder.h"
+
+namespace host {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row, always opaque
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+inline constexpr std::uint32_t kBackground = 0xFF202428;
+
+Image rasterize(const Frame& frame, int width, int height);
+// False with `error` set when the file cannot be written.
+bool write_png(const Image& image, const std::filesystem::path& path, std::string& error);
+
+}  // namespace host

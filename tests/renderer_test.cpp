@@ -1,0 +1,247 @@
+// Drawing the view, checked call by call on the recorded canvas, as a canvas
+// trace, and as a picture.
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "raster.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+using Op = host::CanvasCall::Op;
+
+std::string Describe(const host::CanvasCall& c) {
+    switch (c.op) {
+    case Op::SetColor:
+        return fmt::format("color {} {} {} {}", c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]);
+    case Op::SetPosition:
+        return fmt::format("pos {} {}", c.a.X, c.a.Y);
+    case Op::DrawBox:
+        return fmt::format("box {} {}", c.a.X, c.a.Y);
+    case Op::FillBox:
+        return fmt::format("fill {} {}", c.a.X, c.a.Y);
+    case Op::DrawLine:
+        return fmt::format("line {} {} {} {}", c.a.X, c.a.Y, c.b.X, c.b.Y);
+    case Op::DrawThickLine:
+        return fmt::format("line {} {} {} {} {}", c.a.X, c.a.Y, c.b.X, c.b.Y, c.width);
+    }
+    return "";
+}
+
+std::vector<std::string> Describe(const host::Frame& frame) {
+    std::vector<std::string> calls;
+    for (const auto& call : frame.calls)
+        calls.push_back(Describe(call));
+    return calls;
+}
+
+const std::vector<std::string> kBoxAndGrid = {
+    "color 193 189 189 204", "pos 110 110", "box 180 180", "line 110 200 290 200",
+    "line 200 110 200 290"};
+
+class Renderer : public PluginTest {
+  protected:
+    Padtrail& Ready() {
+        EnterTraining();
+        return LoadAndSettle();
+    }
+    std::vector<std::string> Draw() { return Describe(host->game.frame()); }
+    // The calls after the box and grid.
+    std::vector<std::string> Chains() {
+        auto calls = Draw();
+        EXPECT_GE(calls.size(), kBoxAndGrid.size());
+        return {calls.begin() + std::min(calls.size(), kBoxAndGrid.size()), calls.end()};
+    }
+    // Fills the whole history with one stick position.
+    void Hold(float steer, float pitch, int samples = 22) {
+        for (int i = 0; i < samples; ++i)
+            Tick(steer, pitch, false);
+    }
+};
+
+TEST_F(Renderer, WorkedExamplePlacesIconsAndLinePoints) {
+    Ready();
+    Hold(0, 0);
+    Tick(0.5f, -1, false);
+    const auto chain = Chains();
+    ASSERT_GE(chain.size(), 6u);
+    EXPECT_EQ(chain[0], "color 255 255 255 255");
+    EXPECT_EQ(chain[1], "pos 240 105");
+    EXPECT_EQ(chain[2], "fill 10 10");
+    EXPECT_EQ(chain[3], "color 255 255 255 244");
+    EXPECT_EQ(chain[4], "pos 195 195");
+    EXPECT_EQ(chain[5], "fill 10 10");
+    EXPECT_EQ(chain[6], "line 200 195 245 105 10.8");  // from the older icon, raised by 5
+    // The 20 older records stack on the centre: icons, no lines.
+    EXPECT_EQ(std::count_if(chain.begin(), chain.end(),
+                            [](const std::string& c) { return c.starts_with("line"); }),
+              1);
+
+    Tick(-0.333f, 0, false);
+    EXPECT_EQ(Chains()[1], "pos 166 195");  // trunc(-29.97) is -29
+}
+
+TEST_F(Renderer, LerpColorGradients) {
+    const PackedColor red = 0xFF0000FF, blue = 0x0000FFFF;
+    const PackedColor expected[] = {0xFF0000FF, 0xBF003FFF, 0x7F007FFF, 0x3F00BFFF};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(LerpColor(red, blue, i, 4), expected[i]) << i;
+    const struct {
+        int index;
+        unsigned alpha;
+    } alphas[] = {{0, 255}, {1, 244}, {11, 136}, {21, 27}, {-5, 255}, {22, 17}, {99, 17}};
+    for (const auto& row : alphas)
+        EXPECT_EQ(LerpColor(0xFFFFFFFF, 0xFFFFFF11, row.index, 22) & 0xFF, row.alpha) << row.index;
+    EXPECT_EQ(LerpColor(red, blue, 0, 0), red);  // no samples: no division by zero
+}
+
+TEST_F(Renderer, OverlapTestIsStrict) {
+    Ready();
+    Hold(0, 0);
+    const float tenPixels = 0.1112f;  // trunc(90 * 0.1112) = 10, one icon edge
+    const struct {
+        float steer, pitch;
+        bool line;
+    } rows[] = {{tenPixels, 0, true}, {0, tenPixels, true}, {0.1f, 0.1f, false}, {0, 0, false}};
+    for (const auto& row : rows) {
+        Hold(0, 0);
+        Tick(row.steer, row.pitch, false);
+        const auto chain = Chains();
+        EXPECT_EQ(chain.size() > 6 && chain[6].starts_with("line"), row.line)
+            << row.steer << " " << row.pitch;
+    }
+}
+
+TEST_F(Renderer, OddViewSize) {
+    Ready();
+    Console("pdt_size 181");
+    const auto calls = Draw();
+    EXPECT_EQ(calls[1], "pos 110 110");
+    EXPECT_EQ(calls[2], "box 181 181");
+    EXPECT_EQ(calls[3], "line 110 200 290 200");
+    EXPECT_EQ(calls[4], "line 200 110 200 290");
+}
+
+TEST_F(Renderer, WhatFollowsTheBoxAndGrid) {
+    const struct {
+        const char* name;
+        bool frozen, pause, showCurrent;
+        int icons;  // FillBox calls after box and grid
+    } rows[] = {
+        {"live", false, true, true, 22},
+        {"live, current position hidden", false, true, false, 0},
+        {"frozen", true, true, true, 22 + 1 + 1},  // pre chain, one post sample, jump icon
+        {"frozen, current position hidden", true, true, false, 24},
+        {"frozen, pause switched off", true, false, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Restart();
+        std::filesystem::remove(CfgPath());
+        Ready();
+        if (row.frozen)
+            Tick(0.5f, 0.5f, true);
+        if (!row.pause)
+            Console("pdt_pause_on_jump 0");
+        if (!row.showCurrent)
+            Console("pdt_show_current_pos 0");
+        const auto calls = Draw();
+        ASSERT_GE(calls.size(), 5u);
+        EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 5), kBoxAndGrid);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& c) { return c.starts_with("fill"); }),
+                  row.icons);
+    }
+}
+
+TEST_F(Renderer, FrozenViewDrawsChainsThenTheJumpIcon) {
+    Ready();
+    Tick(0.5f, -1, true);
+    const auto chain = Chains();
+    // Pre-jump chain: newest first in the pre start colour, then the one
+    // post-jump sample in the post start colour and no line, then the jump icon
+    // centred on the jump sample's icon.
+    EXPECT_EQ(chain[0], "color 0 255 195 255");
+    EXPECT_EQ(chain[1], "pos 240 105");
+    const std::vector<std::string> tail(chain.end() - 6, chain.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"color 252 252 252 255", "pos 240 105", "fill 10 10",
+                                              "color 255 255 255 255", "pos 237 102",
+                                              "fill 16 16"}));
+}
+
+TEST_F(Renderer, InactiveViewDrawsNothing) {
+    Ready();
+    Console("pdt_enable 0");
+    EXPECT_TRUE(Draw().empty());
+    Console("pdt_enable 1");
+    host->game.mode = host::GameMode::menu;
+    EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(Renderer, ExtremeStickValuesStayDefined) {
+    Ready();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float steer, pitch;
+        const char* position;
+    } rows[] = {
+        {nan, 0, "pos 195 195"},                  // NaN counts as the centre
+        {inf, -inf, "pos 2147483647 -2147483453"},  // saturated, then offset
+        {1e30f, 0, "pos 2147483647 195"},
+        {2, 0, "pos 375 195"},                    // beyond the box: drawn there
+    };
+    for (const auto& row : rows) {
+        Tick(row.steer, row.pitch, false);
+        EXPECT_EQ(Chains()[1], row.position) << row.steer;
+    }
+}
+
+TEST_F(Renderer, TraceLinesAreJsonOfEveryCall) {
+    Ready();
+    Tick(0.5f, -1, false);
+    host->game.frame();
+    const host::Frame frame = host->game.frame();
+    const std::string trace = host::trace_lines(frame);
+    std::istringstream lines(trace);
+    std::string line;
+    std::vector<std::string> raw;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(nlohmann::json::parse(line).at("frame"), 1);
+        raw.push_back(line);
+    }
+    ASSERT_EQ(raw.size(), frame.calls.size());
+    EXPECT_EQ(raw[0], R"({"frame":1,"op":"SetColor","rgba":[193,189,189,204]})");
+    EXPECT_EQ(raw[1], R"({"frame":1,"op":"SetPosition","pos":[110,110]})");
+    EXPECT_EQ(raw[2], R"({"frame":1,"op":"DrawBox","size":[180,180]})");
+    EXPECT_EQ(raw[3], R"({"frame":1,"op":"DrawLine","from":[110,200],"to":[290,200]})");
+    EXPECT_NE(trace.find(R"({"frame":1,"op":"DrawLine","from":[200,195],"to":[245,105],"width":10.8})"),
+              std::string::npos);
+    EXPECT_NE(trace.find(R"({"frame":1,"op":"FillBox","size":[10,10]})"), std::string::npos);
+}
+
+TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
+    Ready();
+    Tick(0.5f, 0.5f, false);  // newest icon at 240..249, white
+    const host::Image image = host::rasterize(host->game.frame(), 400, 400);
+    EXPECT_EQ(image.at(244, 244), 0xFFFFFFFFu);
+    EXPECT_EQ(image.at(241, 248), 0xFFFFFFFFu);
+    EXPECT_EQ(image.at(10, 10), host::kBackground);
+    EXPECT_EQ(image.at(300, 300), host::kBackground);
+    // The outline: (193, 189, 189) at alpha 204 over the background.
+    const std::uint32_t edge = image.at(110, 150);
+    const auto near = [](unsigned value, double expected) {
+        return std::abs(static_cast<double>(value) - expected) <= 1.0;
+    };
+    const double a = 204.0 / 255.0;
+    EXPECT_TRUE(near((edge >> 16) & 0xFF, 193 * a + ((host::kBackground >> 16) & 0xFF) * (1 - a)));
+    EXPECT_TRUE(near(edge & 0xFF, 189 * a + (host::kBackground & 0xFF) * (1 - a)));
+    EXPECT_EQ(image.at(111, 150), host::kBackground);  // a one-pixel outline
+
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(host::write_png(image, folder.path() / "frame.png", error)) << error;
+    EXPECT_EQ(ReadFile(folder.path() / "frame.png").substr(1, 3), "PNG");
+}
+
+}  // namespace
