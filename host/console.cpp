@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "text_format.h"
@@ -32,7 +33,8 @@ std::vector<std::string> split_words(const std::string& line) {
 CVarWrapper Console::register_variable(hostapi::Owner owner, const std::string& name,
                                        const std::string& default_value,
                                        const std::string& description, VariableRange range) {
-    if (name.empty() || name.find_first_of(" \t\"\r\n") != std::string::npos) {
+    if (name.empty() || name.find_first_of(" \t\"\r\n") != std::string::npos ||
+        std::find(refused_names.begin(), refused_names.end(), name) != refused_names.end()) {
         host_message(fmt::format("cannot register the console variable \"{}\"", name));
         return CVarWrapper();
     }

@@ -44,6 +44,9 @@ class Console {
         lines_.clear();
         plugin_lines_.clear();
     }
+    // Names whose registration the host refuses, to see how a plugin copes
+    // with a variable that does not exist.
+    std::vector<std::string> refused_names;
     // Called with every console line as it appears.
     std::function<void(const std::string&)> echo;
 

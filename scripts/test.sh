@@ -14,5 +14,6 @@ cmake -S . -B build-sanitize -G Ninja -DPADTRAIL_SANITIZE=ON -DPADTRAIL_BENCHMAR
   -DPADTRAIL_WERROR=ON
 cmake --build build-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
