@@ -1,0 +1,18 @@
+#pragma once
+// padtrail-host: runs the plugin module in the simulated host through a
+// session script (or the built-in demo) and writes what a player would see.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace padtrail_host {
+
+inline constexpr const char* kVersion = "1.0.0.110";
+
+// `args` without the program name. Exit status: 0 success, 2 bad arguments or
+// script, 1 any other failure. `program_dir` is where the default module is
+// looked for.
+int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
+        std::ostream& err);
+
+}  // namespace padtrail_host

@@ -1,0 +1,225 @@
+#include "session_script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace padtrail_host {
+
+namespace {
+
+bool parse_count(const std::string& word, int minimum, int& out) {
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos ||
+        word.size() > 9)
+        return false;
+    out = std::stoi(word);
+    return out >= minimum;
+}
+
+// Decimal floats; nan, inf and -inf too.
+bool parse_float(const std::string& word, float& out) {
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(word.c_str(), &end);
+    return *end == '\0';
+}
+
+bool parse_seconds(const std::string& word, double& out) {
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return *end == '\0' && std::isfinite(out) && out >= 0 && out <= 1e6;
+}
+
+}  // namespace
+
+std::vector<Directive> parse_script(const std::string& text, std::optional<ScriptError>& error) {
+    std::vector<Directive> directives;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    bool loaded = true;  // the plugin is loaded before the first line
+    auto fail = [&](std::string message) {
+        error = ScriptError{number, std::move(message)};
+        return std::vector<Directive>{};
+    };
+
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::istringstream in(line.substr(start));
+        std::string name;
+        in >> name;
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        auto expect = [&](std::size_t n, const char* usage) -> bool {
+            if (words.size() == n)
+                return true;
+            fail(std::string("expected: ") + usage);
+            return false;
+        };
+
+        Directive d{};
+        d.line = number;
+        if (name == "tick") {
+            d.kind = Directive::Kind::tick;
+            if (!expect(4, "tick N STEER PITCH JUMP"))
+                return {};
+            if (!parse_count(words[0], 1, d.count))
+                return fail("tick: N must be a whole number of at least 1, not \"" + words[0] +
+                            "\"");
+            if (!parse_float(words[1], d.steer))
+                return fail("tick: STEER must be a number, not \"" + words[1] + "\"");
+            if (!parse_float(words[2], d.pitch))
+                return fail("tick: PITCH must be a number, not \"" + words[2] + "\"");
+            if (words[3] != "0" && words[3] != "1")
+                return fail("tick: JUMP must be 0 or 1, not \"" + words[3] + "\"");
+            d.jump = words[3] == "1";
+        } else if (name == "wait") {
+            d.kind = Directive::Kind::wait;
+            if (!expect(1, "wait SECONDS"))
+                return {};
+            if (!parse_seconds(words[0], d.seconds))
+                return fail("wait: SECONDS must be a number from 0 to 1000000, not \"" +
+                            words[0] + "\"");
+        } else if (name == "frame") {
+            d.kind = Directive::Kind::frame;
+            if (!expect(1, "frame N"))
+                return {};
+            if (!parse_count(words[0], 1, d.count))
+                return fail("frame: N must be a whole number of at least 1, not \"" + words[0] +
+                            "\"");
+        } else if (name == "console") {
+            d.kind = Directive::Kind::console;
+            const std::size_t rest = line.find_first_not_of(" \t", line.find("console") + 7);
+            if (rest == std::string::npos)
+                return fail("expected: console LINE");
+            d.text = line.substr(rest);
+        } else if (name == "mode") {
+            d.kind = Directive::Kind::mode;
+            if (!expect(1, "mode menu|training|offline|online"))
+                return {};
+            const std::string& m = words[0];
+            if (m == "menu")
+                d.mode = host::GameMode::menu;
+            else if (m == "training")
+                d.mode = host::GameMode::training;
+            else if (m == "offline")
+                d.mode = host::GameMode::offline;
+            else if (m == "online")
+                d.mode = host::GameMode::online;
+            else
+                return fail("mode: expected menu, training, offline or online, not \"" + m + "\"");
+        } else if (name == "match") {
+            d.kind = Directive::Kind::match;
+            if (!expect(1, "match running|ended"))
+                return {};
+            if (words[0] != "running" && words[0] != "ended")
+                return fail("match: expected running or ended, not \"" + words[0] + "\"");
+            d.flag = words[0] == "ended";
+        } else if (name == "car") {
+            d.kind = Directive::Kind::car;
+            if (!expect(1, "car local|none"))
+                return {};
+            if (words[0] != "local" && words[0] != "none")
+                return fail("car: expected local or none, not \"" + words[0] + "\"");
+            d.flag = words[0] == "local";
+        } else if (name == "cars") {
+            d.kind = Directive::Kind::cars;
+            if (!expect(1, "cars N"))
+                return {};
+            if (!parse_count(words[0], 0, d.count) || d.count > 64)
+                return fail("cars: N must be a whole number from 0 to 64, not \"" + words[0] +
+                            "\"");
+        } else if (name == "unload") {
+            d.kind = Directive::Kind::unload;
+            if (!expect(0, "unload"))
+                return {};
+            if (!loaded)
+                return fail("unload: the plugin is not loaded");
+            loaded = false;
+        } else if (name == "load") {
+            d.kind = Directive::Kind::load;
+            if (!expect(0, "load"))
+                return {};
+            if (loaded)
+                return fail("load: the plugin is already loaded (unload it first)");
+            loaded = true;
+        } else {
+            return fail("unknown directive \"" + name + "\"");
+        }
+        directives.push_back(std::move(d));
+    }
+    return directives;
+}
+
+std::vector<Directive> demo_session() {
+    std::vector<Directive> demo;
+    auto tick = [&](float steer, float pitch, bool jump) {
+        Directive d{Directive::Kind::tick};
+        d.steer = steer;
+        d.pitch = pitch;
+        d.jump = jump;
+        demo.push_back(d);
+    };
+    auto frame = [&] { demo.push_back(Directive{Directive::Kind::frame}); };
+    auto wait = [&](double seconds) {
+        Directive d{Directive::Kind::wait};
+        d.seconds = seconds;
+        demo.push_back(d);
+    };
+    auto console = [&](const char* line) {
+        Directive d{Directive::Kind::console};
+        d.text = line;
+        demo.push_back(d);
+    };
+
+    wait(0.2);  // the plugin loads its saved settings
+    // Start from the defaults whatever was saved before.
+    // A larger view than the default, so the pictures show it well.
+    for (const char* line : {"pdt_enable 1", "pdt_en_training 1", "pdt_show_current_pos 1",
+                             "pdt_pause_on_jump 1", "pdt_show_grid 1", "pdt_posx 300",
+                             "pdt_posy 300", "pdt_size 400", "pdt_history_length 0.186",
+                             "pdt_history_duration 4.0"})
+        console(line);
+
+    // A sweeping half-turn of the stick, a frame every few ticks.
+    const float pi = 3.14159265f;
+    int step = 0;
+    auto sweep = [&](int ticks, float radius, float from, float turn) {
+        for (int i = 0; i < ticks; ++i, ++step) {
+            const float angle = from + turn * static_cast<float>(i) / static_cast<float>(ticks);
+            tick(radius * std::cos(angle), radius * std::sin(angle), false);
+        }
+    };
+    sweep(60, 0.9f, 0, pi);
+    frame();  // live trail
+    sweep(30, 0.6f, pi, pi / 2);
+    frame();
+    tick(-0.1f, 0.7f, true);  // first jump
+    sweep(20, 0.5f, pi / 2, -pi);
+    frame();  // frozen: before, after and the jump
+    sweep(60, 0.8f, -pi / 2, pi);
+    frame();
+    console("pdt_history_length 0.3");
+    sweep(120, 0.9f, pi / 2, 2 * pi);
+    tick(0.3f, -0.8f, true);  // second jump, held
+    tick(0.35f, -0.75f, true);
+    tick(0.4f, -0.7f, true);
+    sweep(30, 0.7f, -pi / 3, pi / 2);
+    frame();
+    sweep(480, 0.6f, 0, 6 * pi);  // the freeze runs out
+    frame();  // live again
+    return demo;
+}
+
+}  // namespace padtrail_host
