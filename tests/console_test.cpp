@@ -32,8 +32,9 @@ TEST_F(ConsoleTest, TypedGettersReadTheValueText) {
         cvar.setValue(std::string(row.text));
         EXPECT_EQ(cvar.getBoolValue(), row.asBool) << row.text;
         EXPECT_EQ(cvar.getIntValue(), row.asInt) << row.text;
-        if (row.asFloat == row.asFloat && std::string(row.text) != "nan")
+        if (std::string(row.text) != "nan") {
             EXPECT_EQ(cvar.getFloatValue(), row.asFloat) << row.text;
+        }
     }
 }
 

@@ -68,7 +68,7 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
             return false;
         };
 
-        Directive d{};
+        Directive d;
         d.line = number;
         if (name == "tick") {
             d.kind = Directive::Kind::tick;
@@ -164,21 +164,26 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
 
 std::vector<Directive> demo_session() {
     std::vector<Directive> demo;
+    auto make = [](Directive::Kind kind) {
+        Directive d;
+        d.kind = kind;
+        return d;
+    };
     auto tick = [&](float steer, float pitch, bool jump) {
-        Directive d{Directive::Kind::tick};
+        Directive d = make(Directive::Kind::tick);
         d.steer = steer;
         d.pitch = pitch;
         d.jump = jump;
         demo.push_back(d);
     };
-    auto frame = [&] { demo.push_back(Directive{Directive::Kind::frame}); };
+    auto frame = [&] { demo.push_back(make(Directive::Kind::frame)); };
     auto wait = [&](double seconds) {
-        Directive d{Directive::Kind::wait};
+        Directive d = make(Directive::Kind::wait);
         d.seconds = seconds;
         demo.push_back(d);
     };
     auto console = [&](const char* line) {
-        Directive d{Directive::Kind::console};
+        Directive d = make(Directive::Kind::console);
         d.text = line;
         demo.push_back(d);
     };

@@ -11,7 +11,7 @@ namespace padtrail_host {
 
 struct Directive {
     enum class Kind { tick, wait, frame, console, mode, match, car, cars, unload, load };
-    Kind kind;
+    Kind kind = Kind::tick;
     int line = 0;        // in the script, from 1
     int count = 1;       // tick, frame, cars
     float steer = 0;     // tick
