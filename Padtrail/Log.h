@@ -9,7 +9,6 @@
 extern std::shared_ptr<CVarManagerWrapper> globalCvarManager;
 
 // One console line; "{}" in `format` takes the next argument.
-template <typename... Args>
-void Log(std::string_view format, const Args&... args) {
+template <typename... Args> void Log(std::string_view format, const Args&... args) {
     globalCvarManager->log(textfmt::vformat(format, textfmt::make_format_args(args...)));
 }

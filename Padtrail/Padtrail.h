@@ -41,9 +41,9 @@ class Padtrail : public BakkesModPlugin, public SettingsWindowBase {
     // Data model, in declaration order after the two base handles. Everything
     // starts at zero, false, empty or null until onLoad.
     std::shared_ptr<PersistentStorage> persistentStorage;
-    int historyCapacity = 0;  // samples `history` keeps
-    int freezeTicksLeft = 0;  // samples left in the running freeze; 0 = live
-    int freezeTicks = 0;      // length of a freeze, samples
+    int historyCapacity = 0;                      // samples `history` keeps
+    int freezeTicksLeft = 0;                      // samples left in the running freeze; 0 = live
+    int freezeTicks = 0;                          // length of a freeze, samples
     std::vector<ControllerInput> history;         // oldest first
     std::vector<ControllerInput> preJumpInputs;   // `history` at the last jump press
     std::vector<ControllerInput> postJumpInputs;  // samples from the last jump press on

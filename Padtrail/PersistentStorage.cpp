@@ -44,19 +44,16 @@ PersistentStorage::PersistentStorage(BakkesModPlugin* plugin, const std::string&
 
     cvarManagerHandle->registerNotifier(
         "writeconfig",
-        Guarded(self,
-                [](PersistentStorage& storage, std::vector<std::string>) {
-                    storage.WritePersistentStorage();
-                }),
+        Guarded(self, [](PersistentStorage& storage,
+                         std::vector<std::string>) { storage.WritePersistentStorage(); }),
         "", 0);
 
     if (autoLoad) {
         loadPending = true;
-        plugin->gameWrapper->SetTimeout(Guarded(self,
-                                                [](PersistentStorage& storage, GameWrapper*) {
-                                                    storage.LoadPersistentStorage();
-                                                }),
-                                        0.1f);
+        plugin->gameWrapper->SetTimeout(
+            Guarded(self, [](PersistentStorage& storage,
+                             GameWrapper*) { storage.LoadPersistentStorage(); }),
+            0.1f);
     }
 }
 
@@ -89,10 +86,10 @@ void PersistentStorage::AddCVar(const std::string& name) {
         return;
     }
     Refresh(name, cvar);
-    cvar.addOnValueChanged(Guarded(self, [](PersistentStorage& storage, std::string,
-                                            CVarWrapper changed) {
-        storage.OnPersistentCVarChanged(std::move(changed));
-    }));
+    cvar.addOnValueChanged(
+        Guarded(self, [](PersistentStorage& storage, std::string, CVarWrapper changed) {
+            storage.OnPersistentCVarChanged(std::move(changed));
+        }));
 }
 
 void PersistentStorage::OnPersistentCVarChanged(CVarWrapper cvar) {

@@ -29,7 +29,8 @@ class PersistentStorage {
     std::filesystem::path cfgPath;
     bool autoWrite = false;
     bool loaded = false;
-    std::map<std::string, std::pair<std::string, std::string>> savedCVars;  // name -> value, description
+    std::map<std::string, std::pair<std::string, std::string>>
+        savedCVars;  // name -> value, description
 
   private:
     void OnPersistentCVarChanged(CVarWrapper cvar);

@@ -19,8 +19,7 @@ struct Reset {
 };
 
 const Reset kResetPositions[] = {{"pdt_posx", "200"}, {"pdt_posy", "200"}, {"pdt_size", "180"}};
-const Reset kResetDurations[] = {{"pdt_history_length", "0.186"},
-                                 {"pdt_history_duration", "4.0"}};
+const Reset kResetDurations[] = {{"pdt_history_length", "0.186"}, {"pdt_history_duration", "4.0"}};
 const Reset kResetSizes[] = {
     {"pdt_size_icon", "0.06"}, {"pdt_size_jump_icon", "0.09"}, {"pdt_size_line", "0.06"}};
 const Reset kResetColors[] = {

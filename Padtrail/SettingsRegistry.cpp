@@ -11,7 +11,9 @@ namespace {
 // lengths in range; should it not, a history shorter than one sample (or no
 // number at all) is taken as one sample, and a freeze as none, so neither ever
 // becomes a negative count or a list size below one.
-int SecondsToSamples(float seconds) { return TruncateOr(seconds * 120.0f, 0); }
+int SecondsToSamples(float seconds) {
+    return TruncateOr(seconds * 120.0f, 0);
+}
 int HistorySamples(float seconds) {
     const int samples = SecondsToSamples(seconds);
     return samples < 1 ? 1 : samples;
@@ -51,8 +53,7 @@ const std::array<SettingRow, 22> kSettings = {{
      PDT_FLAG(enabledInOnlineGame)},
     {"pdt_show_current_pos", "1", "actively show the current stick position", true, 0, 1,
      PDT_FLAG(showCurrentPosition)},
-    {"pdt_pause_on_jump", "1", "freeze the view when you jump", true, 0, 1,
-     PDT_FLAG(pauseOnJump)},
+    {"pdt_pause_on_jump", "1", "freeze the view when you jump", true, 0, 1, PDT_FLAG(pauseOnJump)},
     {"pdt_show_grid", "1", "split the view into quadrants", true, 0, 1, PDT_FLAG(showGrid)},
     {"pdt_posx", "200", "Padtrail X position", true, 0, 10000, PDT_INT(viewX)},
     {"pdt_posy", "200", "Padtrail Y position", true, 0, 10000, PDT_INT(viewY)},
@@ -72,8 +73,8 @@ const std::array<SettingRow, 22> kSettings = {{
      }},
     {"pdt_history_duration", "4.0", "# of seconds that the history will persist", true, 0.1f, 20,
      [](Padtrail& p, CVarWrapper& c) { p.freezeTicks = FreezeSamples(c.getFloatValue()); }},
-    {"pdt_color_default_start", "#FFFFFFFF", "Starting color of default view position", false, 0,
-     0, PDT_COLOR(defaultStartColor)},
+    {"pdt_color_default_start", "#FFFFFFFF", "Starting color of default view position", false, 0, 0,
+     PDT_COLOR(defaultStartColor)},
     {"pdt_color_default_end", "#FFFFFF11", "Ending color of default view position", false, 0, 0,
      PDT_COLOR(defaultEndColor)},
     {"pdt_color_pre_start", "(0.000000, 255.000000, 195.000000, 255.000000)",
@@ -86,8 +87,8 @@ const std::array<SettingRow, 22> kSettings = {{
      "Ending color of post-jump view position", false, 0, 0, PDT_COLOR(postEndColor)},
     {"pdt_color_outer_box", "(193.749985, 189.950974, 189.950974, 204.000000)",
      "Color of outer box", false, 0, 0, PDT_COLOR(outerBoxColor)},
-    {"pdt_color_jump_icon", "#FFFFFFFF", "Color of icon showing position when jump happened",
-     false, 0, 0, PDT_COLOR(jumpIconColor)},
+    {"pdt_color_jump_icon", "#FFFFFFFF", "Color of icon showing position when jump happened", false,
+     0, 0, PDT_COLOR(jumpIconColor)},
     {"pdt_size_icon", "0.06", "Size of joystick coordinate icons", true, 0.01f, 0.15f,
      [](Padtrail& p, CVarWrapper& c) { p.iconSize = EvenPixels(c.getFloatValue(), p.viewSize); }},
     {"pdt_size_jump_icon", "0.09", "Size of joystick coordinate jump icon", true, 0.01f, 0.15f,

@@ -5,8 +5,9 @@
 namespace {
 
 void SetColor(CanvasWrapper& canvas, PackedColor color) {
-    canvas.SetColor(static_cast<char>(ColorByte(color, 24)), static_cast<char>(ColorByte(color, 16)),
-                    static_cast<char>(ColorByte(color, 8)), static_cast<char>(ColorByte(color, 0)));
+    canvas.SetColor(static_cast<char>(ColorByte(color, 24)),
+                    static_cast<char>(ColorByte(color, 16)), static_cast<char>(ColorByte(color, 8)),
+                    static_cast<char>(ColorByte(color, 0)));
 }
 
 // Top-left corner of a box of edge `boxSize` centred on the sample's place.

@@ -55,8 +55,8 @@ ConsoleVariable* Console::variable(const std::string& name) {
 }
 
 void Console::register_notifier(hostapi::Owner owner, std::string name,
-                                 std::function<void(std::vector<std::string>)> callback,
-                                 std::string description) {
+                                std::function<void(std::vector<std::string>)> callback,
+                                std::string description) {
     notifiers_.push_back(std::make_shared<Notifier>(
         Notifier{owner, std::move(name), std::move(callback), std::move(description)}));
 }
@@ -134,7 +134,9 @@ void Console::plugin_log(const std::string& text) {
     show(text);
 }
 
-void Console::host_message(const std::string& text) { show("[host] " + text); }
+void Console::host_message(const std::string& text) {
+    show("[host] " + text);
+}
 
 void Console::show(const std::string& line) {
     lines_.push_back(line);

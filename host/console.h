@@ -17,8 +17,8 @@ class Console {
   public:
     // Registering a known name gives the existing variable, value untouched.
     CVarWrapper register_variable(hostapi::Owner owner, const std::string& name,
-                                  const std::string& default_value,
-                                  const std::string& description, VariableRange range);
+                                  const std::string& default_value, const std::string& description,
+                                  VariableRange range);
     CVarWrapper find(hostapi::Owner owner, const std::string& name);
     ConsoleVariable* variable(const std::string& name);
 

@@ -1,7 +1,7 @@
 #include "console_variable.h"
 
 #include <cmath>
-#include <cstdio>  // std::snprintf
+#include <cstdio>   // std::snprintf
 #include <cstdlib>  // std::strtod
 #include <utility>  // std::exchange
 
@@ -75,9 +75,13 @@ float ConsoleVariable::getFloatValue() {
     return static_cast<float>(parse_number(value_).value_or(0.0));
 }
 
-bool ConsoleVariable::getBoolValue() { return parse_number(value_).value_or(0.0) != 0.0; }
+bool ConsoleVariable::getBoolValue() {
+    return parse_number(value_).value_or(0.0) != 0.0;
+}
 
-LinearColor ConsoleVariable::getColorValue() { return parse_color(value_).value_or(LinearColor{}); }
+LinearColor ConsoleVariable::getColorValue() {
+    return parse_color(value_).value_or(LinearColor{});
+}
 
 bool ConsoleVariable::set_text(std::string text) {
     if (range_.has_minimum || range_.has_maximum) {
@@ -104,9 +108,13 @@ bool ConsoleVariable::set_text(std::string text) {
     return true;
 }
 
-void ConsoleVariable::setValue(int value) { set_text(std::to_string(value)); }
+void ConsoleVariable::setValue(int value) {
+    set_text(std::to_string(value));
+}
 
-void ConsoleVariable::setValue(float value) { set_text(fmt::format("{:f}", value)); }
+void ConsoleVariable::setValue(float value) {
+    set_text(fmt::format("{:f}", value));
+}
 
 void ConsoleVariable::setValue(LinearColor value) {
     set_text(fmt::format("({:f}, {:f}, {:f}, {:f})", value.R, value.G, value.B, value.A));

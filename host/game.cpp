@@ -64,9 +64,8 @@ void Game::run_due_timeouts() {
     for (;;) {
         auto due = timeouts_.end();
         for (auto it = timeouts_.begin(); it != timeouts_.end(); ++it)
-            if (it->due <= clock_ + 1e-6 &&
-                (due == timeouts_.end() || it->due < due->due ||
-                 (it->due == due->due && it->order < due->order)))
+            if (it->due <= clock_ + 1e-6 && (due == timeouts_.end() || it->due < due->due ||
+                                             (it->due == due->due && it->order < due->order)))
                 due = it;
         if (due == timeouts_.end())
             return;

@@ -37,8 +37,8 @@ class Game {
     // State the host reports.
     GameMode mode = GameMode::menu;
     bool local_car_present = false;
-    int car_count = 0;                    // cars the input event fires for
-    ControllerInput local_input{};        // the local car's controls this tick
+    int car_count = 0;              // cars the input event fires for
+    ControllerInput local_input{};  // the local car's controls this tick
     Vector2 screen_size{1920, 1080};
     void set_match_ended(bool ended) { game_event_.match_ended = ended; }
     bool match_ended() const { return game_event_.match_ended; }

@@ -16,8 +16,12 @@ std::unique_ptr<Module> Module::open(const std::filesystem::path& path, std::str
     return std::unique_ptr<Module>(new Module(handle));
 }
 
-Module::~Module() { dlclose(handle_); }
+Module::~Module() {
+    dlclose(handle_);
+}
 
-void* Module::symbol(const char* name) const { return dlsym(handle_, name); }
+void* Module::symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
 
 }  // namespace host

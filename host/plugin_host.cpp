@@ -56,9 +56,9 @@ class PluginGame final : public GameWrapper {
     }
 
   protected:
-    void HookCarEventWithCaller(std::string eventName,
-                                std::function<void(CarWrapper, void*, std::string)> callback)
-        override {
+    void
+    HookCarEventWithCaller(std::string eventName,
+                           std::function<void(CarWrapper, void*, std::string)> callback) override {
         game_.hook(owner_, std::move(eventName), std::move(callback));
     }
 
@@ -74,8 +74,8 @@ Host::Host(std::filesystem::path data_folder) : data_folder_(std::move(data_fold
     std::error_code error;
     std::filesystem::create_directories(data_folder_ / "cfg", error);
     if (error)
-        console.host_message(fmt::format("cannot create {}: {}", (data_folder_ / "cfg").string(),
-                                         error.message()));
+        console.host_message(
+            fmt::format("cannot create {}: {}", (data_folder_ / "cfg").string(), error.message()));
 }
 
 Host::~Host() {
@@ -111,8 +111,7 @@ LoadedPlugin* Host::load(const std::filesystem::path& module_path, std::string& 
     // first word is the object pointer, which is also the plugin base's.
     const std::uintptr_t handle = plugin->info->initializeFunc();
     if (handle != 0)
-        std::memcpy(&plugin->object, reinterpret_cast<const void*>(handle),
-                    sizeof plugin->object);
+        std::memcpy(&plugin->object, reinterpret_cast<const void*>(handle), sizeof plugin->object);
     if (!plugin->object) {
         error = fmt::format("{}: getPlugin gave no plugin", module_path.string());
         return nullptr;

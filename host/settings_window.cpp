@@ -40,7 +40,9 @@ SettingsWindow::SettingsWindow(int width, int height) : width_(width), height_(h
     ImGui::SetCurrentContext(previous);
 }
 
-SettingsWindow::~SettingsWindow() { ImGui::DestroyContext(context_); }
+SettingsWindow::~SettingsWindow() {
+    ImGui::DestroyContext(context_);
+}
 
 void SettingsWindow::frame(PluginSettingsWindow& page, Mouse mouse,
                            const std::function<void()>& inside, bool log) {
@@ -56,8 +58,8 @@ void SettingsWindow::frame(PluginSettingsWindow& page, Mouse mouse,
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin(window_title(page, title), nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoSavedSettings);
     page.SetImGuiContext(reinterpret_cast<std::uintptr_t>(context_));
     page.RenderSettings();
     ImGui::SetCurrentContext(context_);

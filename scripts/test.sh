@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the tests twice: a plain build, then one with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
+# Then the robustness gates: a full demo session under valgrind's memcheck,
+# and each fuzz target for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +19,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+bash scripts/memcheck.sh
+bash scripts/fuzz.sh
+
+# set -e stopped at the first failure; here everything passed.
+tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
+echo "checks: $((2 * tests + 3)) passed, 0 failed (${tests} test files in two builds, memcheck, two fuzz targets)"

@@ -7,7 +7,8 @@ namespace {
 class ConsoleTest : public ::testing::Test {
   protected:
     CVarWrapper Ranged(const std::string& name, const std::string& value, float min, float max) {
-        return console.register_variable(1, name, value, "a ranged variable", {true, min, true, max});
+        return console.register_variable(1, name, value, "a ranged variable",
+                                         {true, min, true, max});
     }
     CVarWrapper Free(const std::string& name, const std::string& value) {
         return console.register_variable(1, name, value, "a free variable", {});
@@ -23,8 +24,8 @@ TEST_F(ConsoleTest, TypedGettersReadTheValueText) {
         int asInt;
         float asFloat;
     } rows[] = {
-        {"1", true, 1, 1.0f},     {"0", false, 0, 0.0f},        {"0.186", true, 0, 0.186f},
-        {"-2.7", true, -2, -2.7f}, {"abc", false, 0, 0.0f},     {"1e12", true, 2147483647, 1e12f},
+        {"1", true, 1, 1.0f},      {"0", false, 0, 0.0f},   {"0.186", true, 0, 0.186f},
+        {"-2.7", true, -2, -2.7f}, {"abc", false, 0, 0.0f}, {"1e12", true, 2147483647, 1e12f},
         {"nan", true, 0, 0.0f},
     };
     for (const auto& row : rows) {
@@ -88,8 +89,8 @@ TEST_F(ConsoleTest, CallbacksRunInOrderAfterEverySetWithOldText) {
     });
     cvar.setValue(std::string("b"));
     cvar.setValue(std::string("b"));  // the same value runs them too
-    EXPECT_EQ(calls, (std::vector<std::string>{"first a b", "second a x", "first b b",
-                                               "second b x"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"first a b", "second a x", "first b b", "second b x"}));
     console.withdraw(1);
     cvar.setValue(std::string("c"));
     EXPECT_EQ(calls.size(), 4u);
@@ -106,7 +107,8 @@ TEST_F(ConsoleTest, RegisteringAKnownNameKeepsItsValue) {
 TEST_F(ConsoleTest, ConsoleLines) {
     Free("name", "old");
     std::vector<std::string> words;
-    console.register_notifier(1, "notify", [&](std::vector<std::string> w) { words = w; }, "");
+    console.register_notifier(
+        1, "notify", [&](std::vector<std::string> w) { words = w; }, "");
     console.execute("name \"two words\"");
     EXPECT_EQ(Value("name"), "two words");
     console.execute("name");
@@ -147,8 +149,8 @@ TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
               lines.end());
 
     console.load_cfg((folder.path() / "missing.cfg").string());
-    EXPECT_EQ(lines.back(), "[host] cfg file " + (folder.path() / "missing.cfg").string() +
-                                " could not be read");
+    EXPECT_EQ(lines.back(),
+              "[host] cfg file " + (folder.path() / "missing.cfg").string() + " could not be read");
     EXPECT_EQ(Value("a"), "1");
 }
 

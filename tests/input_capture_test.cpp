@@ -42,11 +42,20 @@ TEST_F(InputCapture, JumpEdges) {
         {"second press while frozen restarts", {"j", ".", ".", "j"}, 479, 2, true},
         {"pause off: no freeze", {"pdt_pause_on_jump 0", "j"}, 0, 0, true},
         {"switched on while held: nothing until pressed again",
-         {"pdt_pause_on_jump 0", "j", "pdt_pause_on_jump 1", "j", "j"}, 0, 0, true},
+         {"pdt_pause_on_jump 0", "j", "pdt_pause_on_jump 1", "j", "j"},
+         0,
+         0,
+         true},
         {"released and pressed again after switching on",
-         {"pdt_pause_on_jump 0", "j", "pdt_pause_on_jump 1", ".", "j"}, 479, 1, true},
+         {"pdt_pause_on_jump 0", "j", "pdt_pause_on_jump 1", ".", "j"},
+         479,
+         1,
+         true},
         {"switched off while frozen: the countdown runs on",
-         {"j", "pdt_pause_on_jump 0", ".", "j"}, 477, 1, true},
+         {"j", "pdt_pause_on_jump 0", ".", "j"},
+         477,
+         1,
+         true},
         {"one-sample freeze never shows", {"pdt_history_duration 0.1", "j"}, 11, 1, true},
     };
     for (const auto& row : rows) {
@@ -134,7 +143,8 @@ TEST_F(InputCapture, GameStateGate) {
             Console(row.settings);
         Sample(true);
         EXPECT_EQ(p.history.back().Steer != 0, row.records);
-        EXPECT_EQ(!host->game.frame().calls.empty(), row.records || !row.localCar);  // drawn when active
+        EXPECT_EQ(!host->game.frame().calls.empty(),
+                  row.records || !row.localCar);  // drawn when active
         EXPECT_EQ(p.freezeTicksLeft > 0, row.records);
     }
 }
@@ -144,8 +154,8 @@ TEST_F(InputCapture, GameStateGate) {
 TEST_F(InputCapture, InvariantsHoldOnARandomWalk) {
     Padtrail& p = Ready();
     std::mt19937 random(20261216);
-    bool everSized = false;       // preJumpInputs sized by a snapshot or a length change
-    bool lengthChanged = false;   // since the last snapshot
+    bool everSized = false;      // preJumpInputs sized by a snapshot or a length change
+    bool lengthChanged = false;  // since the last snapshot
     float jumpSample = 0;
     bool lastJump = false;
     const char* lengths[] = {"0.1", "0.186", "0.5", "1", "5", "0.05", "9"};

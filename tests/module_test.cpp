@@ -23,8 +23,7 @@ struct OpenModule {
     const BakkesMod::Plugin::PluginInfo* info = nullptr;
 };
 
-template <typename T>
-T At(const unsigned char* bytes, std::size_t offset) {
+template <typename T> T At(const unsigned char* bytes, std::size_t offset) {
     T value;
     std::memcpy(&value, bytes + offset, sizeof value);
     return value;
@@ -52,16 +51,16 @@ TEST(ModuleExports, RecordHoldsItsValuesAtTheirOffsets) {
 TEST(ModuleExports, DynamicSymbolTableCarriesThePluginBase) {
     OpenModule open;
     for (const char* name : {
-             "_ZN15BakkesModPluginC1Ev",            // default constructor
-             "_ZN15BakkesModPluginC1ERKS_",         // copy constructor
-             "_ZN15BakkesModPluginC1EOS_",          // move constructor
-             "_ZN15BakkesModPluginD1Ev",            // destructor
-             "_ZN15BakkesModPluginaSERKS_",         // copy assignment
-             "_ZN15BakkesModPluginaSEOS_",          // move assignment
-             "_ZTV15BakkesModPlugin",               // virtual table
-             "_ZN15BakkesModPlugin6onLoadEv",       //
-             "_ZN15BakkesModPlugin8onUnloadEv",     //
-             "_ZN15BakkesModPlugin8ZeroFillEm",     // zero fill
+             "_ZN15BakkesModPluginC1Ev",         // default constructor
+             "_ZN15BakkesModPluginC1ERKS_",      // copy constructor
+             "_ZN15BakkesModPluginC1EOS_",       // move constructor
+             "_ZN15BakkesModPluginD1Ev",         // destructor
+             "_ZN15BakkesModPluginaSERKS_",      // copy assignment
+             "_ZN15BakkesModPluginaSEOS_",       // move assignment
+             "_ZTV15BakkesModPlugin",            // virtual table
+             "_ZN15BakkesModPlugin6onLoadEv",    //
+             "_ZN15BakkesModPlugin8onUnloadEv",  //
+             "_ZN15BakkesModPlugin8ZeroFillEm",  // zero fill
          })
         EXPECT_NE(open.module->symbol(name), nullptr) << name;
     // The module's own Dear ImGui stays private.
@@ -90,9 +89,9 @@ TEST(PluginObject, CreatedOnceAndZeroUntilLoaded) {
     EXPECT_FALSE(p->enabled || p->enabledInTraining || p->enabledInOnlineGame || p->showGrid ||
                  p->showCurrentPosition || p->pauseOnJump || p->jumpHeldLastTick);
     EXPECT_EQ(p->screenSize.X + p->screenSize.Y + p->viewX + p->viewY + p->viewSize, 0);
-    for (PackedColor color : {p->defaultStartColor, p->defaultEndColor, p->preStartColor,
-                              p->preEndColor, p->postStartColor, p->postEndColor,
-                              p->outerBoxColor, p->jumpIconColor})
+    for (PackedColor color :
+         {p->defaultStartColor, p->defaultEndColor, p->preStartColor, p->preEndColor,
+          p->postStartColor, p->postEndColor, p->outerBoxColor, p->jumpIconColor})
         EXPECT_EQ(color, 0u);
     EXPECT_EQ(p->iconSize + p->jumpIconSize, 0);
     EXPECT_EQ(p->lineThickness, 0.0f);

@@ -3,7 +3,9 @@
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 
 extern "C" {
-BAKKESMOD_PLUGIN_EXPORT std::uintptr_t getPlugin() { return 0; }
+BAKKESMOD_PLUGIN_EXPORT std::uintptr_t getPlugin() {
+    return 0;
+}
 BAKKESMOD_PLUGIN_EXPORT void deleteMe() {}
 BAKKESMOD_PLUGIN_EXPORT BakkesMod::Plugin::PluginInfo exports = {
     94, __FILE__, "Old", "Old", "0.1", 1, &getPlugin, &deleteMe};

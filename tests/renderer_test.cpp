@@ -35,9 +35,8 @@ std::vector<std::string> Describe(const host::Frame& frame) {
     return calls;
 }
 
-const std::vector<std::string> kBoxAndGrid = {
-    "color 193 189 189 204", "pos 110 110", "box 180 180", "line 110 200 290 200",
-    "line 200 110 200 290"};
+const std::vector<std::string> kBoxAndGrid = {"color 193 189 189 204", "pos 110 110", "box 180 180",
+                                              "line 110 200 290 200", "line 200 110 200 290"};
 
 class Renderer : public PluginTest {
   protected:
@@ -164,9 +163,9 @@ TEST_F(Renderer, FrozenViewDrawsChainsThenTheJumpIcon) {
     EXPECT_EQ(chain[0], "color 0 255 195 255");
     EXPECT_EQ(chain[1], "pos 240 105");
     const std::vector<std::string> tail(chain.end() - 6, chain.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"color 252 252 252 255", "pos 240 105", "fill 10 10",
-                                              "color 255 255 255 255", "pos 237 102",
-                                              "fill 16 16"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"color 252 252 252 255", "pos 240 105", "fill 10 10",
+                                        "color 255 255 255 255", "pos 237 102", "fill 16 16"}));
 }
 
 TEST_F(Renderer, InactiveViewDrawsNothing) {
@@ -186,10 +185,10 @@ TEST_F(Renderer, ExtremeStickValuesStayDefined) {
         float steer, pitch;
         const char* position;
     } rows[] = {
-        {nan, 0, "pos 195 195"},                  // NaN counts as the centre
+        {nan, 0, "pos 195 195"},                    // NaN counts as the centre
         {inf, -inf, "pos 2147483647 -2147483453"},  // saturated, then offset
         {1e30f, 0, "pos 2147483647 195"},
-        {2, 0, "pos 375 195"},                    // beyond the box: drawn there
+        {2, 0, "pos 375 195"},  // beyond the box: drawn there
     };
     for (const auto& row : rows) {
         Tick(row.steer, row.pitch, false);
@@ -215,8 +214,9 @@ TEST_F(Renderer, TraceLinesAreJsonOfEveryCall) {
     EXPECT_EQ(raw[1], R"({"frame":1,"op":"SetPosition","pos":[110,110]})");
     EXPECT_EQ(raw[2], R"({"frame":1,"op":"DrawBox","size":[180,180]})");
     EXPECT_EQ(raw[3], R"({"frame":1,"op":"DrawLine","from":[110,200],"to":[290,200]})");
-    EXPECT_NE(trace.find(R"({"frame":1,"op":"DrawLine","from":[200,195],"to":[245,105],"width":10.8})"),
-              std::string::npos);
+    EXPECT_NE(
+        trace.find(R"({"frame":1,"op":"DrawLine","from":[200,195],"to":[245,105],"width":10.8})"),
+        std::string::npos);
     EXPECT_NE(trace.find(R"({"frame":1,"op":"FillBox","size":[10,10]})"), std::string::npos);
 }
 

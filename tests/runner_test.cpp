@@ -173,8 +173,8 @@ TEST_F(Runner, GameStateDirectives) {
 
 TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
     ASSERT_EQ(RunScript("tick 30 0.5 0.5 0\nframe 3\ntick 1 nan inf 1\nframe 2\n",
-                        {"--trace", Path("trace.jsonl"), "--png-dir", Path("frames"),
-                         "--screen", "640x480", "--settings-text", Path("page.txt")}),
+                        {"--trace", Path("trace.jsonl"), "--png-dir", Path("frames"), "--screen",
+                         "640x480", "--settings-text", Path("page.txt")}),
               0)
         << err.str();
     std::set<int> frames;

@@ -79,8 +79,8 @@ class SettingsPage : public PluginTest {
     std::string Draw(host::Mouse mouse = {}) { return window.draw(Page(), mouse); }
     host::Mouse Find(const char* label, const char* inner = nullptr, float x = 30) {
         host::Mouse at;
-        EXPECT_TRUE(host::find_item(window, Page(), host::item_id(window, Page(), label, inner), x,
-                                    at))
+        EXPECT_TRUE(
+            host::find_item(window, Page(), host::item_id(window, Page(), label, inner), x, at))
             << label;
         return at;
     }
@@ -141,10 +141,10 @@ TEST_F(SettingsPage, MissingVariableEndsThePage) {
         EXPECT_EQ(LastLine(page), row.lastLine);
         EXPECT_EQ(std::string(kFullPage).find(page), 0u);  // the page up to there, unchanged
         const auto& lines = host->console.plugin_lines();
-        EXPECT_NE(std::find(lines.begin(), lines.end(),
-                            std::string("PersistentStorage: Failed to register the cvar ") +
-                                row.missing),
-                  lines.end());
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(),
+                      std::string("PersistentStorage: Failed to register the cvar ") + row.missing),
+            lines.end());
     }
 }
 
@@ -208,17 +208,16 @@ TEST_F(SettingsPage, ResetColoursWritesEightDefaultsInOrder) {
     Console("pdt_color_jump_icon \"#FF0000FF\"");
     writes.clear();
     Click(Find("Reset Colors to Defaults"));
-    EXPECT_EQ(writes,
-              (std::vector<std::string>{
-                  "pdt_color_default_start=#FFFFFFFF",
-                  "pdt_color_default_end=#FFFFFF11",
-                  "pdt_color_pre_start=(0.000000, 255.000000, 195.000000, 255.000000)",
-                  "pdt_color_pre_end=(0.000000, 0.000000, 255.000000, 255.000000)",
-                  "pdt_color_post_start=(252.500000, 252.498505, 252.497467, 255.000000)",
-                  "pdt_color_post_end=(255.000000, 134.999985, 0.000000, 255.000000)",
-                  "pdt_color_outer_box=(193.749985, 189.950974, 189.950974, 204.000000)",
-                  "pdt_color_jump_icon=#FFFFFFFF",
-              }));
+    EXPECT_EQ(writes, (std::vector<std::string>{
+                          "pdt_color_default_start=#FFFFFFFF",
+                          "pdt_color_default_end=#FFFFFF11",
+                          "pdt_color_pre_start=(0.000000, 255.000000, 195.000000, 255.000000)",
+                          "pdt_color_pre_end=(0.000000, 0.000000, 255.000000, 255.000000)",
+                          "pdt_color_post_start=(252.500000, 252.498505, 252.497467, 255.000000)",
+                          "pdt_color_post_end=(255.000000, 134.999985, 0.000000, 255.000000)",
+                          "pdt_color_outer_box=(193.749985, 189.950974, 189.950974, 204.000000)",
+                          "pdt_color_jump_icon=#FFFFFFFF",
+                      }));
     EXPECT_EQ(p.preStartColor, 0x00FFC3FFu);
     EXPECT_EQ(p.jumpIconColor, 0xFFFFFFFFu);
     EXPECT_EQ(Draw(), kFullPage);
@@ -234,8 +233,7 @@ TEST_F(SettingsPage, OtherResetButtons) {
     Click(Find("Reset Durations to Default"));
     Click(Find("Reset Sizes to Defaults"));
     EXPECT_EQ(writes, (std::vector<std::string>{"pdt_posx=200", "pdt_posy=200", "pdt_size=180",
-                                                "pdt_history_length=0.186",
-                                                "pdt_size_icon=0.06"}));
+                                                "pdt_history_length=0.186", "pdt_size_icon=0.06"}));
     EXPECT_EQ(Draw(), kFullPage);
 }
 

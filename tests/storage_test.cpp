@@ -133,8 +133,8 @@ TEST_F(Storage, UnwritableFolderIsReportedOnceAndRecovers) {
     Console("pdt_posx 2");
     const auto& lines = host->console.plugin_lines();
     ASSERT_EQ(lines.size(), logged + 1);
-    EXPECT_TRUE(lines.back().starts_with("PersistentStorage: could not write " +
-                                         CfgPath().string() + ": "))
+    EXPECT_TRUE(
+        lines.back().starts_with("PersistentStorage: could not write " + CfgPath().string() + ": "))
         << lines.back();
 
     std::filesystem::remove(data.path() / "cfg");

@@ -245,10 +245,8 @@ class Session {
             }
         }
         if (options_.png_dir) {
-            const host::Image image =
-                host::rasterize(frame, options_.screen.X, options_.screen.Y);
-            const fs::path path =
-                *options_.png_dir / fmt::format("frame-{:06}.png", frame.index);
+            const host::Image image = host::rasterize(frame, options_.screen.X, options_.screen.Y);
+            const fs::path path = *options_.png_dir / fmt::format("frame-{:06}.png", frame.index);
             std::string error;
             if (!host::write_png(image, path, error)) {
                 fail("cannot write " + error);

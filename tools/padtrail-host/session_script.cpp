@@ -89,8 +89,8 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
             if (!expect(1, "wait SECONDS"))
                 return {};
             if (!parse_seconds(words[0], d.seconds))
-                return fail("wait: SECONDS must be a number from 0 to 1000000, not \"" +
-                            words[0] + "\"");
+                return fail("wait: SECONDS must be a number from 0 to 1000000, not \"" + words[0] +
+                            "\"");
         } else if (name == "frame") {
             d.kind = Directive::Kind::frame;
             if (!expect(1, "frame N"))
@@ -191,10 +191,10 @@ std::vector<Directive> demo_session() {
     wait(0.2);  // the plugin loads its saved settings
     // Start from the defaults whatever was saved before.
     // A larger view than the default, so the pictures show it well.
-    for (const char* line : {"pdt_enable 1", "pdt_en_training 1", "pdt_show_current_pos 1",
-                             "pdt_pause_on_jump 1", "pdt_show_grid 1", "pdt_posx 300",
-                             "pdt_posy 300", "pdt_size 400", "pdt_history_length 0.186",
-                             "pdt_history_duration 4.0"})
+    for (const char* line :
+         {"pdt_enable 1", "pdt_en_training 1", "pdt_show_current_pos 1", "pdt_pause_on_jump 1",
+          "pdt_show_grid 1", "pdt_posx 300", "pdt_posy 300", "pdt_size 400",
+          "pdt_history_length 0.186", "pdt_history_duration 4.0"})
         console(line);
 
     // A sweeping half-turn of the stick, a frame every few ticks.
@@ -223,7 +223,7 @@ std::vector<Directive> demo_session() {
     sweep(30, 0.7f, -pi / 3, pi / 2);
     frame();
     sweep(480, 0.6f, 0, 6 * pi);  // the freeze runs out
-    frame();  // live again
+    frame();                      // live again
     return demo;
 }
 

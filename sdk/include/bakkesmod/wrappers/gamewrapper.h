@@ -32,8 +32,9 @@ class GameWrapper {
     virtual void SetTimeout(std::function<void(GameWrapper*)> callback, float seconds) = 0;
 
   protected:
-    virtual void HookCarEventWithCaller(
-        std::string eventName, std::function<void(CarWrapper, void*, std::string)> callback) = 0;
+    virtual void
+    HookCarEventWithCaller(std::string eventName,
+                           std::function<void(CarWrapper, void*, std::string)> callback) = 0;
 };
 
 template <>

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each from the
+# committed seed corpus for a bounded time: PADTRAIL_FUZZ_SECONDS, 30 by default.
+# For a longer hunt: PADTRAIL_FUZZ_SECONDS=3600 bash scripts/fuzz.sh
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${PADTRAIL_FUZZ_SECONDS:-30}"
+cmake -S "$repo" -B "$repo/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DPADTRAIL_FUZZERS=ON -DPADTRAIL_TESTS=OFF -DPADTRAIL_BENCHMARKS=OFF >/dev/null
+cmake --build "$repo/build-fuzz" -j "$(nproc)" --target plugin_session_fuzzer console_fuzzer
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for target in plugin_session console; do
+  mkdir -p "$work/$target"
+  # New inputs go to the scratch folder; the committed seeds stay as they are.
+  "$repo/build-fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+    "$work/$target" "$repo/fuzz/corpus/$target" 2>"$work/$target.log" || {
+    tail -n 60 "$work/$target.log"
+    echo "fuzz: ${target}_fuzzer found a fault (above)"
+    exit 1
+  }
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$')
+  echo "fuzz: ${target}_fuzzer clean after ${runs} runs in ${seconds} s"
+done
