@@ -33,11 +33,15 @@ const Reset kResetColors[] = {
     {"pdt_color_jump_icon", "#FFFFFFFF"},
 };
 
+// Where an integer slider's upper bound comes from.
+enum class Maximum { Registered, ScreenWidth, ScreenHeight };
+
 struct PageRow {
     Control control;
     const char* label;  // or the text of a text line
     const char* cvar;   // controls with a variable
     std::span<const Reset> resets = {};
+    Maximum maximum = Maximum::Registered;
 };
 
 const PageRow kPage[] = {
@@ -49,8 +53,8 @@ const PageRow kPage[] = {
     {Control::Checkbox, "Show Grid in Joystick View", "pdt_show_grid"},
     {Control::Separator, nullptr, nullptr},
     {Control::Text, "Coordinates and size of view:", nullptr},
-    {Control::IntSlider, "X Position", "pdt_posx"},
-    {Control::IntSlider, "Y Position", "pdt_posy"},
+    {Control::IntSlider, "X Position", "pdt_posx", {}, Maximum::ScreenWidth},
+    {Control::IntSlider, "Y Position", "pdt_posy", {}, Maximum::ScreenHeight},
     {Control::IntSlider, "Size", "pdt_size"},
     {Control::Button, "Reset Positions to Default", nullptr, kResetPositions},
     {Control::Separator, nullptr, nullptr},
@@ -164,11 +168,10 @@ void Padtrail::RenderSettings() {
         case Control::IntSlider: {
             int value = cvar.getIntValue();
             const int minimum = TruncateSaturated(cvar.GetMinimum());
-            int maximum = TruncateSaturated(cvar.GetMaximum());
-            if (std::strcmp(row.cvar, "pdt_posx") == 0)
-                maximum = screenSize.X;
-            else if (std::strcmp(row.cvar, "pdt_posy") == 0)
-                maximum = screenSize.Y;
+            const int maximum = row.maximum == Maximum::ScreenWidth ? screenSize.X
+                                : row.maximum == Maximum::ScreenHeight
+                                    ? screenSize.Y
+                                    : TruncateSaturated(cvar.GetMaximum());
             if (ImGui::SliderInt(row.label, &value, minimum, maximum, "%d"))
                 cvar.setValue(value);
             ShowDescriptionOnHover(cvar);

@@ -107,6 +107,9 @@ void Console::load_cfg(const std::string& path) {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 2, "//") == 0)
+            continue;  // blank lines and comment lines
         // NAME "VALUE" //comment: the name, a blank, the value in quotes;
         // whatever follows the closing quote is comment.
         const std::size_t blank = line.find(' ');
@@ -114,8 +117,7 @@ void Console::load_cfg(const std::string& path) {
         const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
         if (blank == 0 || close == std::string::npos ||
             line.find_first_not_of(' ', blank) != open) {
-            if (line.find_first_not_of(" \t") != std::string::npos)
-                host_message(fmt::format("{}:{}: malformed line skipped", path, number));
+            host_message(fmt::format("{}:{}: malformed line skipped", path, number));
             continue;
         }
         const std::string name = line.substr(0, blank);

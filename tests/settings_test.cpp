@@ -113,6 +113,44 @@ TEST_F(Settings, ResizingKeepsTheOldestRecordsAndAppendsZeroRecords) {
     EXPECT_EQ(p.freezeTicks, 120);
 }
 
+// The host is relied on to keep values in range. Should it not (here the
+// variables exist without a range before the plugin registers them), lengths
+// still never become a list size below one sample, nor a negative freeze.
+TEST_F(Settings, ValuesOutsideTheRangeStayDefined) {
+    for (const char* name :
+         {"pdt_history_length", "pdt_history_duration", "pdt_size_icon", "pdt_size_line"})
+        host->console.register_variable(99, name, "0.1", "no range", {});
+    Padtrail& p = LoadAndSettle();
+    EnterTraining();
+    const struct {
+        const char* line;
+        int capacity, freeze, icon;
+    } rows[] = {
+        {"pdt_history_length 0.001", 1, 12, 18},  // 0.12 samples: one sample
+        {"pdt_history_length -3", 1, 12, 18},    {"pdt_history_length nan", 1, 12, 18},
+        {"pdt_history_length 1e30", 1, 12, 18},  // no int: one sample
+        {"pdt_history_duration -1", 1, 0, 18},   {"pdt_history_duration nan", 1, 0, 18},
+        {"pdt_size_icon nan", 1, 0, 0},          {"pdt_size_icon 1e30", 1, 0, 0},
+        {"pdt_size_icon -0.05", 1, 0, -8},  // -9, odd, moves toward zero
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        Console(row.line);
+        EXPECT_EQ(p.historyCapacity, row.capacity);
+        EXPECT_EQ(p.freezeTicks, row.freeze);
+        EXPECT_EQ(p.iconSize, row.icon);
+        Tick(0.5f, 0.5f, true);
+        Tick(0.5f, 0.5f, false);
+        EXPECT_EQ(p.history.size(), static_cast<std::size_t>(p.historyCapacity));
+        EXPECT_GE(p.freezeTicksLeft, 0);
+        host->game.frame();
+    }
+    Console("pdt_size_line nan");
+    EXPECT_TRUE(std::isnan(p.lineThickness));
+    Tick(0.1f, 0.1f, false);
+    EXPECT_FALSE(host->game.frame().calls.empty());  // drawn, with a width the host ignores
+}
+
 TEST_F(Settings, EmptyPreJumpListIsSizedByTheFirstLengthChange) {
     Padtrail& p = LoadAndSettle();
     EXPECT_TRUE(p.preJumpInputs.empty());
