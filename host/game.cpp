@@ -32,10 +32,11 @@ void Game::tick() {
     clock_ += kTickSeconds;
     run_due_timeouts();
     // Car 0 is the local car when there is one; the others drive with no input.
+    // A snapshot of the hooks: a callback may register or withdraw hooks.
+    const auto hooks = hooks_;
     for (int i = 0; i < car_count; ++i) {
         SimulatedCar& fired = car(i);
         fired.input = (i == 0 && local_car_present) ? local_input : ControllerInput{};
-        const auto hooks = hooks_;
         for (const auto& hook : hooks)
             if (hook->event == kVehicleInputEvent)
                 hook->callback(CarWrapper(&fired), nullptr, hook->event);
