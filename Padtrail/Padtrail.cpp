@@ -2,8 +2,6 @@
 // destruction.
 #include "Padtrail.h"
 
-#include <functional>  // std::bind, std::placeholders
-
 #include "Log.h"
 #include "PersistentStorage.h"
 
@@ -53,13 +51,14 @@ BAKKESMOD_PLUGIN_EXPORT BakkesMod::Plugin::PluginInfo exports = {
 void Padtrail::onLoad() {
     globalCvarManager = cvarManager;
     Log("Padtrail Plugin loaded!");
-    screenSize = gameWrapper ? gameWrapper->GetScreenSize() : Vector2{4096, 2160};
     if (!gameWrapper) {
         // Without the game there is no data folder, no input and no frame:
         // the plugin stays inert rather than dereferencing the empty handle.
+        screenSize = {4096, 2160};
         jumpHeldLastTick = false;
         return;
     }
+    screenSize = gameWrapper->GetScreenSize();  // captured once, never refreshed
 
     // The storage comes before any console variable: they all register through it.
     persistentStorage = std::make_shared<PersistentStorage>(this, "Padtrail", true, true);
@@ -67,13 +66,12 @@ void Padtrail::onLoad() {
     ReadAllSettings();
 
     // Hooks come last, so the first tick or frame finds every field set.
-    using namespace std::placeholders;
     gameWrapper->HookEventWithCaller<CarWrapper>(
         "Function TAGame.Car_TA.SetVehicleInput",
         [this](CarWrapper caller, void* params, std::string) {
             OnSetVehicleInput(std::move(caller), params);
         });
-    gameWrapper->RegisterDrawable(std::bind(&Padtrail::Render, this, _1));
+    gameWrapper->RegisterDrawable([this](CanvasWrapper canvas) { Render(canvas); });
     jumpHeldLastTick = false;
 }
 

@@ -65,7 +65,7 @@ struct Bytes {
     }
     std::string next_text() {
         std::string text;
-        for (std::uint8_t n = next() % 48; n > 0 && size; --n)
+        for (int n = next() % 64 == 0 ? 4 * next() : next() % 48; n > 0 && size; --n)
             text += static_cast<char>(next());
         return text;
     }
