@@ -15,7 +15,6 @@ class CVarWrapper {
         : backend_(backend), owner_(owner) {}
 
     explicit operator bool() const { return backend_ != nullptr; }
-    bool IsNull() const { return backend_ == nullptr; }
 
     std::string getCVarName() { return backend_ ? backend_->getCVarName() : std::string(); }
     std::string getStringValue() { return backend_ ? backend_->getStringValue() : std::string(); }
@@ -31,7 +30,6 @@ class CVarWrapper {
         if (backend_)
             backend_->setValue(std::move(value));
     }
-    void setValue(const char* value) { setValue(std::string(value)); }
     void setValue(int value) {
         if (backend_)
             backend_->setValue(value);
