@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config  # toolchain
+  clang-format                      # the format check
   libfmt-dev                        # text formatting
   libimgui-dev libstb-dev           # Dear ImGui for the settings page (stb: its font rasterizer)
   libcairo2-dev                     # pictures of frames

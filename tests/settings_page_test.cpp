@@ -268,6 +268,14 @@ TEST_F(SettingsPage, TooltipsShowDescriptionsOnCheckboxesAndSlidersOnly) {
     EXPECT_TRUE(writes.empty());
 }
 
+TEST_F(SettingsPage, DrawsIntoTheContextHandedOverLast) {
+    Ready();
+    host::SettingsWindow other;
+    EXPECT_EQ(other.draw(Page()), kFullPage);
+    EXPECT_EQ(Draw(), kFullPage);
+    EXPECT_EQ(other.draw(Page()), kFullPage);
+}
+
 TEST_F(SettingsPage, PictureOfThePage) {
     Ready();
     std::string error;
