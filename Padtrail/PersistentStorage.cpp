@@ -58,8 +58,7 @@ PersistentStorage::PersistentStorage(BakkesModPlugin* plugin, const std::string&
 }
 
 PersistentStorage::~PersistentStorage() {
-    *self = nullptr;
-    self.reset();
+    self.reset();  // callbacks the host still holds find nothing from here on
     if (!loadPending)
         WritePersistentStorage();
 }

@@ -40,10 +40,6 @@ class Console {
 
     const std::vector<std::string>& lines() const { return lines_; }
     const std::vector<std::string>& plugin_lines() const { return plugin_lines_; }
-    void clear_lines() {
-        lines_.clear();
-        plugin_lines_.clear();
-    }
     // Names whose registration the host refuses, to see how a plugin copes
     // with a variable that does not exist.
     std::vector<std::string> refused_names;

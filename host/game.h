@@ -41,8 +41,6 @@ class Game {
     ControllerInput local_input{};  // the local car's controls this tick
     Vector2 screen_size{1920, 1080};
     void set_match_ended(bool ended) { game_event_.match_ended = ended; }
-    bool match_ended() const { return game_event_.match_ended; }
-    double clock() const { return clock_; }
 
     // One input tick: the clock advances by 1/120 s, due timeouts run, then the
     // input event fires once per car in the game, with that car.
@@ -51,7 +49,6 @@ class Game {
     void advance(double seconds);
     // One frame: every drawable is called with a fresh canvas.
     Frame frame();
-    std::int64_t frames_drawn() const { return next_frame_; }
 
     // Answers to GameWrapper's questions.
     bool is_in_game() const { return mode == GameMode::training || mode == GameMode::offline; }

@@ -1,6 +1,5 @@
 #include "session_script.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -22,7 +21,6 @@ bool parse_float(const std::string& word, float& out) {
     if (word.empty())
         return false;
     char* end = nullptr;
-    errno = 0;
     out = std::strtof(word.c_str(), &end);
     return *end == '\0';
 }
