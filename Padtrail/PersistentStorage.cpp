@@ -1,26 +1,26 @@
 #include "PersistentStorage.h"
 
 #include <algorithm>  // std::erase_if
-#include <cerrno>
-#include <cstring>  // std::strerror
-#include <fstream>
-#include <system_error>
 #include <vector>
 
+#include "FileReplace.h"
 #include "Log.h"
 #include "TextFormat.h"
 
 namespace {
 
-// The file is a script the host runs at start. A line break inside a value or a
-// description would start a second command, and a double quote would end the
-// value early, so those characters never reach the file.
-bool StripUnsafe(std::string& text, bool quotesToo) {
-    const auto before = text.size();
-    std::erase_if(text, [quotesToo](char c) {
-        return c == '\n' || c == '\r' || c == '\0' || (quotesToo && c == '"');
-    });
-    return text.size() != before;
+// The file is a script the host runs at start: a line break inside a value
+// would start a second command, a double quote would end the value early, and
+// a NUL cuts the line short. The name of what makes `value` unsafe to write,
+// or null when it can be written as it stands.
+const char* UnwritableBecause(const std::string& value) {
+    if (value.find_first_of("\r\n") != std::string::npos)
+        return "a line break";
+    if (value.find('\0') != std::string::npos)
+        return "a NUL character";
+    if (value.find('"') != std::string::npos)
+        return "a double quote";
+    return nullptr;
 }
 
 // Calls the storage only while it is alive.
@@ -84,6 +84,7 @@ void PersistentStorage::AddCVar(const std::string& name) {
             name);
         return;
     }
+    persistedNames.insert(name);
     Refresh(name, cvar);
     cvar.addOnValueChanged(
         Guarded(self, [](PersistentStorage& storage, std::string, CVarWrapper changed) {
@@ -93,7 +94,7 @@ void PersistentStorage::AddCVar(const std::string& name) {
 
 void PersistentStorage::OnPersistentCVarChanged(CVarWrapper cvar) {
     const std::string name = cvar.getCVarName();
-    if (savedCVars.contains(name))
+    if (savedCVars.contains(name) || persistedNames.contains(name))
         Refresh(name, cvar);
     if (autoWrite && loaded)
         WritePersistentStorage();
@@ -101,11 +102,20 @@ void PersistentStorage::OnPersistentCVarChanged(CVarWrapper cvar) {
 
 void PersistentStorage::Refresh(const std::string& name, CVarWrapper& cvar) {
     std::string value = cvar.getStringValue();
+    // Never save a value other than the one in use: an unsafe value keeps the
+    // line the variable had (none when it had none).
+    if (const char* because = UnwritableBecause(value)) {
+        Log("PersistentStorage: the value of {} holds {} and is not saved; its saved line stays "
+            "as it was",
+            name, because);
+        return;
+    }
+    // A description is only a comment: a line break in it is dropped.
     std::string description = cvar.getDescription();
-    const bool valueStripped = StripUnsafe(value, true);
-    const bool descriptionStripped = StripUnsafe(description, false);
-    if (valueStripped || descriptionStripped)
-        Log("PersistentStorage: line breaks and quotes left out of the saved value of {}", name);
+    const auto before = description.size();
+    std::erase_if(description, [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+    if (description.size() != before)
+        Log("PersistentStorage: line breaks left out of the saved description of {}", name);
     savedCVars[name] = {std::move(value), std::move(description)};
 }
 
@@ -119,33 +129,11 @@ void PersistentStorage::LoadPersistentStorage() {
 }
 
 void PersistentStorage::WritePersistentStorage() {
-    // Write a complete new file beside the old one and rename it over it, so a
-    // crash or a full disk leaves either the old file or the new one, never a
-    // truncated one.
-    std::filesystem::path temporary = cfgPath;
-    temporary += ".tmp";
+    std::string text;
+    for (const auto& [name, entry] : savedCVars)
+        text += textfmt::format("{} \"{}\" //{}\n", name, entry.first, entry.second);
     std::string reason;
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc);
-        if (!out) {
-            reason = std::strerror(errno);
-        } else {
-            for (const auto& [name, entry] : savedCVars)
-                out << textfmt::format("{} \"{}\" //{}\n", name, entry.first, entry.second);
-            out.close();
-            if (!out)
-                reason = "could not write the file";
-        }
-    }
-    if (reason.empty()) {
-        std::error_code error;
-        std::filesystem::rename(temporary, cfgPath, error);
-        if (error)
-            reason = error.message();
-    }
-    if (!reason.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    if (!ReplaceFile(cfgPath, text, reason)) {
         if (!writeFailing)
             Log("PersistentStorage: could not write {}: {}", cfgPath.string(), reason);
         writeFailing = true;

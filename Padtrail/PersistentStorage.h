@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,9 @@ class PersistentStorage {
     void OnPersistentCVarChanged(CVarWrapper cvar);
     void Refresh(const std::string& name, CVarWrapper& cvar);
 
+    // Every name put under persistence, also one whose value could not be
+    // saved yet and so has no entry.
+    std::set<std::string> persistedNames;
     // The delayed load is still to come: until it has run, the entries hold
     // registration defaults, and writing them would wipe the saved file.
     bool loadPending = false;

@@ -126,6 +126,17 @@ void ShowDescriptionOnHover(CVarWrapper& cvar) {
         ImGui::SetTooltip("%s", cvar.getDescription().c_str());
 }
 
+// The colour editor turns each channel into an int for its display, which is
+// undefined for a channel that is not finite or far out of range: it only ever
+// sees 0..1, with NaN as 0.
+float EditorChannel(float channel) {
+    if (!(channel > 0.0f))
+        return 0.0f;
+    if (channel >= 255.0f)
+        return 1.0f;
+    return channel / 255.0f;
+}
+
 }  // namespace
 
 void Padtrail::RenderSettings() {
@@ -187,8 +198,8 @@ void Padtrail::RenderSettings() {
         }
         case Control::ColorEditor: {
             const LinearColor color = cvar.getColorValue();
-            float channels[4] = {color.R / 255.0f, color.G / 255.0f, color.B / 255.0f,
-                                 color.A / 255.0f};
+            float channels[4] = {EditorChannel(color.R), EditorChannel(color.G),
+                                 EditorChannel(color.B), EditorChannel(color.A)};
             if (ImGui::ColorEdit4(row.label, channels))
                 cvar.setValue(LinearColor{channels[0] * 255.0f, channels[1] * 255.0f,
                                           channels[2] * 255.0f, channels[3] * 255.0f});

@@ -110,13 +110,17 @@ void Console::load_cfg(const std::string& path) {
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line.compare(first, 2, "//") == 0)
             continue;  // blank lines and comment lines
-        // NAME "VALUE" //comment: the name, a blank, the value in quotes;
-        // whatever follows the closing quote is comment.
-        const std::size_t blank = line.find(' ');
-        const std::size_t open = blank == std::string::npos ? blank : line.find('"', blank);
+        // A byte-order mark, as some Windows editors write, is not part of the name.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
+        // NAME "VALUE" //comment: the name, blanks or tabs, the value in
+        // quotes; whatever follows the closing quote is comment.
+        const std::size_t blank = line.find_first_of(" \t");
+        const std::size_t open =
+            blank == std::string::npos ? blank : line.find_first_not_of(" \t", blank);
         const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-        if (blank == 0 || close == std::string::npos ||
-            line.find_first_not_of(' ', blank) != open) {
+        if (blank == 0 || open == std::string::npos || line[open] != '"' ||
+            close == std::string::npos) {
             host_message(fmt::format("{}:{}: malformed line skipped", path, number));
             continue;
         }

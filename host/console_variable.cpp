@@ -48,8 +48,10 @@ std::optional<LinearColor> parse_color(const std::string& text) {
     }
     float r, g, b, a;
     char close = 0;
-    if (std::sscanf(text.c_str(), " ( %f , %f , %f , %f %c", &r, &g, &b, &a, &close) == 5 &&
-        close == ')')
+    int end = -1;
+    if (std::sscanf(text.c_str(), " ( %f , %f , %f , %f %c %n", &r, &g, &b, &a, &close, &end) ==
+            5 &&
+        close == ')' && end == static_cast<int>(text.size()))
         return LinearColor{r, g, b, a};
     return std::nullopt;
 }
@@ -57,7 +59,8 @@ std::optional<LinearColor> parse_color(const std::string& text) {
 ConsoleVariable::ConsoleVariable(Console& console, std::string name, std::string value,
                                  std::string description, VariableRange range)
     : console_(console), name_(std::move(name)), value_(std::move(value)),
-      description_(std::move(description)), range_(range) {}
+      description_(std::move(description)), range_(range),
+      is_color_(parse_color(value_).has_value()) {}
 
 int ConsoleVariable::getIntValue() {
     const double value = parse_number(value_).value_or(0.0);
@@ -96,6 +99,15 @@ bool ConsoleVariable::set_text(std::string text) {
             text = fmt::format("{}", range_.minimum);
         else if (range_.has_maximum && !(value <= range_.maximum))
             text = fmt::format("{}", range_.maximum);
+    }
+    if (is_color_) {
+        const std::optional<LinearColor> color = parse_color(text);
+        if (!color || !std::isfinite(color->R) || !std::isfinite(color->G) ||
+            !std::isfinite(color->B) || !std::isfinite(color->A)) {
+            console_.host_message(
+                fmt::format("{}: \"{}\" is not a colour: #RRGGBBAA or (r, g, b, a)", name_, text));
+            return false;
+        }
     }
     std::string old = std::exchange(value_, std::move(text));
 

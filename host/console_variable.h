@@ -31,7 +31,9 @@ class ConsoleVariable final : public hostapi::CVarBackend {
 
     // Stores `text` (clamped into the range when it is a number outside it)
     // and runs the value-changed callbacks, also when the value is the same.
-    // A ranged variable refuses a text that is no number.
+    // A ranged variable refuses a text that is no number, and a colour
+    // variable (one whose default is a colour) a text that is no colour with
+    // four finite channels.
     bool set_text(std::string text);
     void withdraw(hostapi::Owner owner);
 
@@ -64,6 +66,7 @@ class ConsoleVariable final : public hostapi::CVarBackend {
     std::string value_;
     std::string description_;
     VariableRange range_;
+    bool is_color_;
     std::vector<std::shared_ptr<Callback>> callbacks_;
 };
 

@@ -7,10 +7,14 @@ namespace host {
 std::unique_ptr<Module> Module::open(const std::filesystem::path& path, std::string& error) {
     // Local binding: the module keeps its own copies of what it links (Dear
     // ImGui among them), as it would inside the real host.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Always a path: a bare name would go to the loader's library search and
+    // hide why the file itself cannot be loaded.
+    std::error_code ignored;
+    const std::filesystem::path file = std::filesystem::absolute(path, ignored);
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
-        error = reason ? reason : "cannot open " + path.string();
+        error = reason ? reason : "cannot open " + file.string();
         return nullptr;
     }
     return std::unique_ptr<Module>(new Module(handle));

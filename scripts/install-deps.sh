@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config  # toolchain
   clang-format                      # the format check
   libfmt-dev                        # text formatting
+  libcli11-dev                      # command lines
   libimgui-dev libstb-dev           # Dear ImGui for the settings page (stb: its font rasterizer)
   libcairo2-dev                     # pictures of frames
   libosmesa6-dev                    # off-screen OpenGL for pictures of the settings page

@@ -49,9 +49,26 @@ TEST_F(ConsoleTest, ColoursInBothForms) {
     EXPECT_EQ(c.R, 252.5f);
     EXPECT_EQ(c.G, 252.498505f);
     EXPECT_EQ(c.A, 255.0f);
-    cvar.setValue(std::string("#GG000000"));
-    c = cvar.getColorValue();
-    EXPECT_EQ(c.R + c.G + c.B + c.A, 0.0f);
+
+    // A colour variable keeps its value and says why when a text is no colour.
+    const char* const refused[] = {"red",
+                                   "#GG000000",
+                                   "#FFFFFF",
+                                   "(1, 2, 3)",
+                                   "(nan, 0, 0, 0)",
+                                   "(1e39, 0, 0, 0)",
+                                   "(0, inf, 0, 0)",
+                                   "(1, 2, 3, 4) extra",
+                                   ""};
+    for (const char* text : refused) {
+        cvar.setValue(std::string(text));
+        EXPECT_EQ(Value("c"), "(252.500000, 252.498505, 252.497467, 255.000000)") << text;
+        EXPECT_EQ(console.lines().back(), std::string("[host] c: \"") + text +
+                                              "\" is not a colour: #RRGGBBAA or (r, g, b, a)");
+    }
+    // A variable whose default is no colour takes any text.
+    Free("plain", "text").setValue(std::string("(nan, 0, 0, 0)"));
+    EXPECT_EQ(Value("plain"), "(nan, 0, 0, 0)");
 }
 
 TEST_F(ConsoleTest, SettersWriteTextAndClampIntoTheRange) {
@@ -123,13 +140,17 @@ TEST_F(ConsoleTest, ConsoleLines) {
 TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
     TempFolder folder;
     const auto path = folder.path() / "test.cfg";
-    std::ofstream(path, std::ios::binary) << "a \"1\" //first\r\n"
+    // A byte-order mark first, as a Windows editor may leave it.
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF"
+                                             "a \"1\" //first\r\n"
                                              "broken line\n"
+                                             "tabs\t \t\"7\" //blanks and tabs\n"
                                              "b \"two words\" //second\n"
                                              "c \"x\" //unknown\n"
                                              "size \"5000\" //clamped\n";
     Free("a", "0");
     Free("b", "0");
+    Free("tabs", "0");
     Ranged("size", "180", 1, 800);
     int changes = 0;
     console.variable("a")->addOnValueChanged(1, [&](std::string, CVarWrapper) { ++changes; });
@@ -138,6 +159,7 @@ TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
     EXPECT_EQ(Value("a"), "1");
     EXPECT_EQ(Value("b"), "two words");
     EXPECT_EQ(Value("size"), "800");
+    EXPECT_EQ(Value("tabs"), "7");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ReadFile(path), before);  // loading never writes
     const auto& lines = console.lines();
@@ -145,7 +167,7 @@ TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
                         "[host] " + path.string() + ":2: malformed line skipped"),
               lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "[host] " + path.string() + ":4: unknown variable \"c\""),
+                        "[host] " + path.string() + ":5: unknown variable \"c\""),
               lines.end());
 
     console.load_cfg((folder.path() / "missing.cfg").string());

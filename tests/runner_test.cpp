@@ -67,11 +67,19 @@ TEST_F(Runner, DemoWritesItsPictures) {
 
 TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
     const struct {
-        const char* script;
-        const char* message;
+        std::string script;
+        std::string message;
     } rows[] = {
         {"tick 1 0 0 0\nframe 1\njump 3\n", ":3: unknown directive \"jump\""},
-        {"tick 0 0 0 0\n", ":1: tick: N must be a whole number of at least 1, not \"0\""},
+        {"tick 0 0 0 0\n", ":1: tick: N must be a whole number from 1 to 120000000, not \"0\""},
+        {"tick 120000001 0 0 0\n",
+         ":1: tick: N must be a whole number from 1 to 120000000, not \"120000001\""},
+        {"frame 999999999\n",
+         ":1: frame: N must be a whole number from 1 to 60000000, not \"999999999\""},
+        {"wait 1 # a comment\n\x01\x1b[2J" + std::string(5000, 'w') + "\n",
+         ":2: unknown directive \"\\x01\\x1B[2J" + std::string(49, 'w') + "... (5005 bytes)\""},
+        {"\xEF\xBB\xBFwait 1\ntick 1 0 0 0 # the jump flag is 0\nbad\n",
+         ":3: unknown directive \"bad\""},
         {"# comment\n\ntick 1 x 0 0\n", ":3: tick: STEER must be a number, not \"x\""},
         {"tick 1 0 0 2\n", ":1: tick: JUMP must be 0 or 1, not \"2\""},
         {"tick 1 0 0\n", ":1: expected: tick N STEER PITCH JUMP"},
@@ -96,26 +104,132 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
 }
 
 TEST_F(Runner, BadArguments) {
+    std::filesystem::create_directory(Path("folder"));
+    std::ofstream(Path("text.txt")) << "not a module\n";
+    std::ofstream(Path("session.txt")) << "tick 1 0 0 0\n";
+    const std::string binary = "--\x01\x7f" + std::string(1 << 20, 'x');
     const struct {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     } rows[] = {
-        {{"--frobnicate", "1"}, 2, "unknown option --frobnicate"},
+        {{"--frobnicate", "1"}, 2, "unknown option --frobnicate (see --help)"},
+        {{"--bogus"}, 2, "unknown option --bogus (see --help)"},
+        {{"-x"}, 2, "unknown option -x (see --help)"},
+        {{binary}, 2, "unknown option --\\x01\\x7Fxxx"},
         {{"--screen", "big"}, 2, "--screen takes WIDTHxHEIGHT"},
-        {{"--log"}, 2, "--log needs a value"},
-        {{"a.txt", "b.txt"}, 2, "one session script at most"},
-        {{"missing.txt"}, 2, "cannot read the session script missing.txt"},
-        {{"--plugin", "/nonexistent/Padtrail.so", "--data", "unused"}, 1, "no plugin module at"},
+        {{"--screen", "16384x16384"}, 2, "at most 7680 on a side"},
+        {{"--screen", "7680x7680"}, 2, "7680x4320 in all"},
+        {{"--log"}, 2, "--log: 1 required"},
+        {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
+        {{"a.txt", "b.txt"}, 2, "one session script at most, got \"b.txt\" too"},
+        {{"missing.txt"}, 2, "cannot read the session script missing.txt: it cannot be opened"},
+        {{Path("folder")},
+         2,
+         "cannot read the session script " + Path("folder") + ": it is a folder"},
+        {{"/dev/zero"}, 2, "cannot read the session script /dev/zero: it is larger than 16 MiB"},
+        {{"--plugin", "/nonexistent/Padtrail.so", "--data", Path("d")}, 1, "no plugin module at"},
+        {{"--plugin", Path("folder"), "--data", Path("d")}, 1, "no plugin module at"},
+        {{Path("session.txt"), "--plugin", Path("text.txt"), "--data", Path("d")},
+         1,
+         "cannot load the plugin: " + Path("text.txt") + ": file too short"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Run(row.args), row.status) << row.message;
         EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+        EXPECT_LT(err.str().size(), 400u);  // echoed input is cut short
     }
     EXPECT_EQ(Run({"--help"}), 0);
-    EXPECT_NE(out.str().find("usage: padtrail-host"), std::string::npos);
+    EXPECT_NE(out.str().find("Usage: padtrail-host"), std::string::npos);
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(out.str(), "padtrail-host 1.0.0.110\n");
+}
+
+TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAModuleByBareName) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(PADTRAIL_MODULE).parent_path());
+    const int status = RunScript("tick 1 1 0 0\nframe 1\n",
+                                 {"--screen=640x480", "--trace=" + Path("trace.jsonl"), "--plugin",
+                                  std::filesystem::path(PADTRAIL_MODULE).filename()});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_EQ(IconsAt(285, 195), 1);
+}
+
+TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
+    const std::string script = Path("session.txt"), trace = Path("trace.jsonl");
+    std::filesystem::create_directories(Path("data/cfg"));
+    std::filesystem::create_symlink(trace, Path("link.jsonl"));
+    const struct {
+        std::vector<std::string> more;
+        std::string message;
+    } rows[] = {
+        {{"--trace", script}, "--trace names the session script"},
+        {{"--trace", Path("data/cfg/Padtrail.cfg")}, "--trace names the cfg file"},
+        {{"--settings-text", PADTRAIL_MODULE}, "--settings-text names the plugin module"},
+        {{"--trace", Path("log.txt")}, "--trace and --log name the same file"},
+        {{"--trace", trace, "--settings-png", Path("link.jsonl")},
+         "--trace and --settings-png name the same file"},
+        {{"--trace", Path("sub/../log.txt")}, "--trace and --log name the same file"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RunScript("tick 1 0 0 0\n", row.more), 2) << row.message;
+        EXPECT_NE(err.str().find("padtrail-host: " + row.message), std::string::npos) << err.str();
+        EXPECT_EQ(ReadFile(script), "tick 1 0 0 0\n");
+        EXPECT_FALSE(std::filesystem::exists(Path("log.txt")));
+    }
+}
+
+TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
+    std::ofstream(Path("session.txt")) << "tick 1 1 0 0\nframe 1\n";
+    ASSERT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--log", "/dev/full", "--trace",
+                   Path("trace.jsonl"), "--settings-text", Path("missing/page.txt")}),
+              1);
+    EXPECT_NE(err.str().find("padtrail-host: --log: cannot write /dev/full: No space left on "
+                             "device\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("padtrail-host: --settings-text: cannot write " +
+                             Path("missing/page.txt") + ": No such file or directory\n"),
+              std::string::npos);
+    EXPECT_EQ(IconsAt(285, 195), 1);
+}
+
+TEST_F(Runner, AnUnusableDataFolderFailsWithItsReason) {
+    std::filesystem::create_directories(Path("data"));
+    std::ofstream(Path("data/cfg")) << "a file where the folder goes";
+    EXPECT_EQ(RunScript("tick 1 0 0 0\n"), 1);
+    EXPECT_NE(err.str().find("padtrail-host: cannot use the data folder " + Path("data") +
+                             ": cannot create " + Path("data/cfg") + ": "),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(std::filesystem::exists(Path("log.txt")));
+}
+
+TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
+    std::filesystem::create_directories(Path("frames"));
+    for (const char* name : {"frame-000007.png", "frame-000012.png", "keep.png"})
+        std::ofstream(Path("frames") + "/" + name) << "old";
+    ASSERT_EQ(RunScript("frame 2\n", {"--png-dir", Path("frames")}), 0) << err.str();
+    EXPECT_NE(out.str().find("padtrail-host: removed 2 frame pictures of an earlier run from " +
+                             Path("frames")),
+              std::string::npos)
+        << out.str();
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("frames")))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"frame-000000.png", "frame-000001.png", "keep.png"}));
+}
+
+TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {
+    const std::string readme = ReadFile(PADTRAIL_SOURCE_DIR "/README.md");
+    const std::size_t intro = readme.find("A session script is plain text");
+    ASSERT_NE(intro, std::string::npos);
+    const std::size_t open = readme.find("```\n", intro) + 4;
+    const std::string script = readme.substr(open, readme.find("```", open) - open);
+    ASSERT_NE(script.find("tick"), std::string::npos);
+    ASSERT_EQ(RunScript(script, {"--trace", Path("trace.jsonl")}), 0) << err.str();
+    EXPECT_FALSE(Trace().empty());
 }
 
 TEST_F(Runner, LogHoldsExactlyThePluginsLines) {

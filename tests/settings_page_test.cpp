@@ -202,6 +202,22 @@ TEST_F(SettingsPage, ColourChannelsConvertBothWaysUnquantised) {
     EXPECT_NE(value, "(127.500000, 0.000000, 0.000000, 255.000000)");
 }
 
+TEST_F(SettingsPage, ChannelsThatAreNotFiniteReachTheEditorClamped) {
+    // Registered beforehand as no colour, the host lets any channel through.
+    host->console.register_variable(0, "pdt_color_outer_box", "any text", "", {});
+    Ready();
+    Console("pdt_color_outer_box \"(nan, inf, -inf, 1e39)\"");
+    const std::string page = Draw();
+    EXPECT_NE(page.find("{ R:  0 } { G:255 } { B:  0 } { A:255 } Outer Box Color"),
+              std::string::npos)
+        << page;
+    Console("pdt_color_outer_box \"(-5, 300, 127.5, 0)\"");
+    writes.clear();
+    EXPECT_NE(Draw().find("{ R:  0 } { G:255 } { B:128 } { A:  0 } Outer Box Color"),
+              std::string::npos);
+    EXPECT_TRUE(writes.empty());  // showing the page changes nothing
+}
+
 TEST_F(SettingsPage, ResetColoursWritesEightDefaultsInOrder) {
     Padtrail& p = Ready();
     Console("pdt_color_pre_start \"#01020304\"");

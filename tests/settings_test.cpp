@@ -78,6 +78,9 @@ TEST_F(Settings, ColoursTruncateAndWrapWithoutUndefinedConversions) {
         {"(nan, inf, -inf, 3e9)", Rgba(0, 0, 0, 0)},
         {"#12345678", Rgba(0x12, 0x34, 0x56, 0x78)},
     };
+    // The host refuses channels that are not finite; registered beforehand as
+    // no colour, the variable lets them through, as another host might.
+    host->console.register_variable(0, "pdt_color_jump_icon", "any text", "", {});
     Padtrail& p = LoadAndSettle();
     for (const auto& row : rows) {
         Console(std::string("pdt_color_jump_icon \"") + row.text + "\"");

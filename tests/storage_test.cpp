@@ -1,5 +1,6 @@
 // The plugin's cfg file: its exact bytes, when it is written and when not, and
 // that no crash, kill or unwritable folder loses the saved settings.
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,15 +113,41 @@ TEST_F(Storage, UnloadWithinTheFirstTenthOfASecondKeepsTheSavedFile) {
     EXPECT_EQ(p.viewX, 999);
 }
 
-TEST_F(Storage, LineBreaksAndQuotesNeverReachTheFile) {
-    LoadAndSettle();
-    host->console.variable("pdt_color_jump_icon")->set_text("#FF00\"00FF\npdt_enable \"0\"");
-    const std::string written = ReadFile(CfgPath());
-    EXPECT_EQ(WellFormedLines(written), 22) << written;
-    EXPECT_NE(written.find("pdt_color_jump_icon \"#FF0000FFpdt_enable 0\" //"), std::string::npos);
-    EXPECT_EQ(host->console.plugin_lines().back(),
-              "PersistentStorage: line breaks and quotes left out of the saved value of "
-              "pdt_color_jump_icon");
+TEST_F(Storage, AValueThatCannotBeWrittenKeepsTheLineItHad) {
+    // Registered beforehand as no colour, the host takes any text for it.
+    host->console.register_variable(0, "pdt_color_jump_icon", "any text", "", {});
+    const struct {
+        const char* name;
+        std::string text;
+        const char* because;
+    } rows[] = {
+        {"pdt_size",
+         std::string("3\0"
+                     "0",
+                     3),
+         "a NUL character"},  // drawn at 3
+        {"pdt_color_jump_icon", "#FF0000FF\"", "a double quote"},
+        {"pdt_color_jump_icon", "#FF0000FF\npdt_enable \"0\"", "a line break"},
+        {"pdt_color_jump_icon", "#FF0000FF\r", "a line break"},
+    };
+    Padtrail& p = LoadAndSettle();
+    Console("pdt_size 250");
+    Console("pdt_color_jump_icon #00FF00FF");
+    const std::string before = ReadFile(CfgPath());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        host->console.variable(row.name)->set_text(row.text);
+        Console("pdt_posx 201");  // any later change rewrites the file
+        std::string expected = before;
+        expected.replace(expected.find("pdt_posx \"200\""), 14, "pdt_posx \"201\"");
+        EXPECT_EQ(ReadFile(CfgPath()), expected);
+        const auto& lines = host->console.plugin_lines();
+        EXPECT_EQ(lines.back(), std::string("PersistentStorage: the value of ") + row.name +
+                                    " holds " + row.because +
+                                    " and is not saved; its saved line stays as it was");
+        Console("pdt_posx 200");
+    }
+    EXPECT_EQ(p.viewSize, 3);  // the value in use
 }
 
 TEST_F(Storage, UnwritableFolderIsReportedOnceAndRecovers) {
@@ -168,6 +195,95 @@ TEST_F(Storage, KilledWhileWritingLeavesACompleteFile) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
         EXPECT_EQ(WellFormedLines(ReadFile(CfgPath())), 22) << "round " << round;
     }
+}
+
+// Only the cfg file and what the test put there: no temporary file is left.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Storage, NothingAtTheOldTemporaryNameIsWrittenThrough) {
+    LoadAndSettle();
+    const auto victim = data.path() / "victim.txt";
+    const auto link = CfgPath().string() + ".tmp";
+    for (const bool victimExists : {true, false}) {
+        SCOPED_TRACE(victimExists ? "link to a file" : "link to nothing");
+        std::filesystem::remove(victim);
+        if (victimExists)
+            std::ofstream(victim) << "precious";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(victim, link);
+        Console("pdt_posx 300");
+        EXPECT_EQ(WellFormedLines(ReadFile(CfgPath())), 22);
+        EXPECT_EQ(std::filesystem::exists(victim), victimExists);
+        if (victimExists) {
+            EXPECT_EQ(ReadFile(victim), "precious");
+        }
+        EXPECT_EQ(FolderNames(data.path() / "cfg"),
+                  (std::vector<std::string>{"Padtrail.cfg", "Padtrail.cfg.tmp"}));
+    }
+}
+
+TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
+    namespace fs = std::filesystem;
+    LoadAndSettle();
+    Console("writeconfig");
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604)}) {
+        fs::permissions(CfgPath(), mode);
+        Console("pdt_posx 300");
+        EXPECT_EQ(fs::status(CfgPath()).permissions(), mode);
+        EXPECT_NE(ReadFile(CfgPath()).find("pdt_posx \"300\""), std::string::npos);
+        Console("pdt_posx 200");
+    }
+
+    fs::permissions(CfgPath(), fs::perms(0444));
+    const std::string before = ReadFile(CfgPath());
+    const auto logged = host->console.plugin_lines().size();
+    Console("pdt_posx 301");
+    Console("pdt_posx 302");
+    EXPECT_EQ(ReadFile(CfgPath()), before);
+    EXPECT_EQ(fs::status(CfgPath()).permissions(), fs::perms(0444));
+    const auto& lines = host->console.plugin_lines();
+    ASSERT_EQ(lines.size(), logged + 1);  // once for the run of failures
+    EXPECT_EQ(lines.back(), "PersistentStorage: could not write " + CfgPath().string() +
+                                ": the file is read-only");
+    EXPECT_EQ(FolderNames(data.path() / "cfg"), std::vector<std::string>{"Padtrail.cfg"});
+}
+
+TEST_F(Storage, TwoHostsOnOneFolderNeverLeaveAPartialFile) {
+    LoadAndSettle();
+    Console("writeconfig");
+    Unload();
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            host::Host other(data.path());
+            std::string error;
+            if (!other.load(PADTRAIL_MODULE, error))
+                _exit(3);
+            other.game.advance(0.2);
+            for (int i = 0; i < 1500; ++i)
+                other.console.execute("pdt_posx " + std::to_string(writer * 1000 + i % 1000));
+            _exit(0);
+        }
+        writers.push_back(child);
+    }
+    int reads = 0, whole = 0;
+    for (bool running = true; running; ++reads) {
+        whole += WellFormedLines(ReadFile(CfgPath())) == 22;
+        running = false;
+        for (const pid_t writer : writers)
+            running |= waitpid(writer, nullptr, WNOHANG) == 0;
+    }
+    EXPECT_EQ(whole, reads);
+    EXPECT_GT(reads, 100);
+    EXPECT_EQ(FolderNames(data.path() / "cfg"), std::vector<std::string>{"Padtrail.cfg"});
 }
 
 // The storage on its own, with the flags the plugin never uses.
@@ -233,6 +349,17 @@ TEST_F(StorageFlags, RegistrationFailuresAndUnknownNamesAreLogged) {
                             "before adding it to persistent storage");
     storage.WritePersistentStorage();
     EXPECT_EQ(ReadFile(Path()), "twice \"1\" //d\n");
+}
+
+TEST_F(StorageFlags, AValueThatCannotBeWrittenHasNoLineUntilItCan) {
+    PersistentStorage storage(&base, "Flags", true, false);
+    storage.RegisterPersistentCVar("flag_a", "1", "first", false, 0, false, 0);
+    storage.RegisterPersistentCVar("flag_b", "two\nlines", "second", false, 0, false, 0);
+    storage.WritePersistentStorage();
+    EXPECT_EQ(ReadFile(Path()), "flag_a \"1\" //first\n");
+    host.console.execute("flag_b one");
+    storage.WritePersistentStorage();
+    EXPECT_EQ(ReadFile(Path()), "flag_a \"1\" //first\nflag_b \"one\" //second\n");
 }
 
 TEST_F(StorageFlags, NoEntriesStillWritesAnEmptyFile) {

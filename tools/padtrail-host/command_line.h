@@ -7,24 +7,27 @@
 #include <vector>
 
 #include "bakkesmod/wrappers/wrapperstructs.h"
+#include "shared_options.h"
 
 namespace padtrail_host {
 
-struct Options {
+// The largest screen a session may ask for: 8K, in either orientation.
+inline constexpr int kMaxScreenSide = 7680;
+inline constexpr long long kMaxScreenPixels = 7680LL * 4320;
+
+struct Options : tools::SharedOptions {
     std::optional<std::filesystem::path> session;
-    std::filesystem::path plugin;
-    std::filesystem::path data = "padtrail-data";
     Vector2 screen{1920, 1080};
     std::optional<std::filesystem::path> png_dir;
-    std::optional<std::filesystem::path> trace;
     std::optional<std::filesystem::path> log;
     std::optional<std::filesystem::path> settings_png;
     std::optional<std::filesystem::path> settings_text;
 };
 
 // 0 to go on; -1 when --help or --version answered; otherwise the exit status
-// (2), with the reason on `err`.
-int parse_options(const std::vector<std::string>& args, Options& options, std::ostream& out,
-                  std::ostream& err);
+// (2), with the reason on `err`. `default_plugin` is where the module is
+// looked for without --plugin.
+int parse_options(const std::vector<std::string>& args, const std::filesystem::path& default_plugin,
+                  Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace padtrail_host

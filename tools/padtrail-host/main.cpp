@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "progress.h"
 #include "session_runner.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,5 @@ int main(int argc, char** argv) {
     std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
     const std::string program_dir = error ? "." : self.parent_path().string();
     return padtrail_host::run(std::vector<std::string>(argv + 1, argv + argc), program_dir,
-                              std::cout, std::cerr);
+                              std::cout, std::cerr, tools::stderr_is_terminal());
 }

@@ -1,16 +1,19 @@
 #include "session_runner.h"
 
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
+#include <random>
 
 #include "command_line.h"
+#include "output_file.h"
 #include "plugin_host.h"
+#include "printable.h"
+#include "progress.h"
 #include "raster.h"
 #include "session_script.h"
 #include "settings_window.h"
@@ -21,13 +24,112 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool read_file(const fs::path& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// ============================================================================
+// Checks before anything runs
+// ============================================================================
+
+bool read_script(const fs::path& path, std::string& text, std::string& reason) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        reason = "it is a folder";
         return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = "it cannot be opened";
+        return false;
+    }
+    // One byte more than allowed tells a file at the limit from a larger one,
+    // without reading an endless one (/dev/zero) to its end.
+    text.resize(kMaxScriptBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        reason = "reading it failed";
+        return false;
+    }
+    if (text.size() > kMaxScriptBytes) {
+        reason = fmt::format("it is larger than {} MiB", kMaxScriptBytes >> 20);
+        return false;
+    }
+    return true;
+}
+
+// Where writing `path` would land: links followed, also one whose target does
+// not exist yet.
+fs::path landing_place(fs::path path) {
+    std::error_code error;
+    path = fs::absolute(path, error);
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return fs::weakly_canonical(path, error);
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    if (fs::equivalent(a, b, error))
+        return true;  // one file under two names, hard links included
+    return landing_place(a) == landing_place(b);
+}
+
+struct NamedFile {
+    std::string name;
+    fs::path path;
+};
+
+// An output that would overwrite an input or another output, said plainly.
+std::optional<std::string> overlapping_output(const Options& options, const fs::path& cfg) {
+    std::vector<NamedFile> outputs;
+    auto add = [&](const char* name, const std::optional<fs::path>& path) {
+        if (path)
+            outputs.push_back({name, *path});
+    };
+    add("--trace", options.trace);
+    add("--log", options.log);
+    add("--settings-png", options.settings_png);
+    add("--settings-text", options.settings_text);
+
+    std::vector<NamedFile> inputs = {{"the plugin module", options.plugin}, {"the cfg file", cfg}};
+    if (options.session)
+        inputs.push_back({"the session script", *options.session});
+
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (const NamedFile& input : inputs)
+            if (same_file(outputs[i].path, input.path))
+                return fmt::format("{} names {} ({}); it would be overwritten", outputs[i].name,
+                                   input.name, tools::printable(input.path.string()));
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (same_file(outputs[i].path, outputs[j].path))
+                return fmt::format("{} and {} name the same file ({})", outputs[i].name,
+                                   outputs[j].name, tools::printable(outputs[i].path.string()));
+    }
+    return std::nullopt;
+}
+
+// The data folder must hold a "cfg" folder this program can write in, or the
+// plugin's settings would be lost without a word.
+bool usable_data_folder(const fs::path& data, std::string& reason) {
+    const fs::path cfg = data / "cfg";
+    std::error_code error;
+    fs::create_directories(cfg, error);
+    if (error || !fs::is_directory(cfg)) {
+        reason = fmt::format("cannot create {}: {}", cfg.string(),
+                             error ? error.message() : "something else stands there");
+        return false;
+    }
+    std::mt19937_64 random(std::random_device{}());
+    const fs::path probe = cfg / fmt::format(".padtrail-host-{:016x}", random());
+    std::FILE* file = std::fopen(probe.string().c_str(), "wx");
+    if (!file) {
+        reason = fmt::format("cannot write in {}", cfg.string());
+        return false;
+    }
+    std::fclose(file);
+    fs::remove(probe, error);
     return true;
 }
 
@@ -42,63 +144,125 @@ bool make_folder(const fs::path& folder, std::ostream& err) {
     return true;
 }
 
+bool is_frame_picture(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.size() == 16 && name.starts_with("frame-") && name.ends_with(".png") &&
+           name.find_first_not_of("0123456789", 6) == 12;
+}
+
+// Frames of an earlier run would sit among this run's as if they were its own.
+bool remove_old_frames(const fs::path& folder, std::ostream& out, std::ostream& err) {
+    std::error_code error;
+    int removed = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file() && is_frame_picture(entry.path()) &&
+            fs::remove(entry.path(), error))
+            ++removed;
+        if (error)
+            break;
+    }
+    if (error) {
+        err << "padtrail-host: cannot clear " << folder.string() << ": " << error.message() << "\n";
+        return false;
+    }
+    if (removed)
+        out << "padtrail-host: removed " << removed << " frame pictures of an earlier run from "
+            << folder.string() << "\n";
+    return true;
+}
+
+// ============================================================================
+// The session
+// ============================================================================
+
+// Units of work for the progress line: a tick is one, a frame one, a frame
+// written as a picture far more.
+constexpr std::int64_t kPictureUnits = 200;
+
 class Session {
   public:
-    Session(const Options& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err), host_(options.data) {
+    Session(const Options& options, std::ostream& out, std::ostream& err, bool show_progress)
+        : options_(options), out_(out), err_(err), show_progress_(show_progress),
+          host_(options.data) {
         host_.game.screen_size = options.screen;
         host_.game.mode = host::GameMode::training;
         host_.game.set_match_ended(false);
         host_.game.local_car_present = true;
         host_.game.car_count = 1;
-        host_.console.echo = [this](const std::string& line) { out_ << line << "\n"; };
+        host_.console.echo = [this](const std::string& line) {
+            out_ << tools::printable(line, 300) << "\n";
+        };
     }
 
     int run(const std::vector<Directive>& directives) {
-        if (options_.trace) {
-            trace_.open(*options_.trace, std::ios::binary | std::ios::trunc);
-            if (!trace_)
-                return fail("cannot write the trace " + options_.trace->string());
-        }
+        if (options_.trace && !trace_.open(*options_.trace))
+            failed("--trace", *options_.trace, trace_.failure());
         if (!load())
             return 1;
-        for (const Directive& d : directives)
-            if (!step(d))
+
+        std::int64_t total = 0, frames = 0, ticks = 0;
+        for (const Directive& d : directives) {
+            if (d.kind == Directive::Kind::tick)
+                ticks += d.count;
+            else if (d.kind == Directive::Kind::frame)
+                frames += d.count;
+        }
+        total = ticks + frames * (options_.png_dir ? kPictureUnits : 1);
+        tools::Progress progress(err_, show_progress_, "padtrail-host", total);
+        for (const Directive& d : directives) {
+            if (!step(d, progress))
                 return 1;
+            progress.update(ticks_done_ + frames_done_ * (options_.png_dir ? kPictureUnits : 1),
+                            fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames,
+                                        ticks_done_, ticks));
+        }
+        progress.finish();
         return finish();
     }
 
+    const std::vector<fs::path>& pictures() const { return pictures_; }
+
   private:
-    int fail(const std::string& message) {
-        err_ << "padtrail-host: " << message << "\n";
-        return 1;
+    // An output that failed: the session goes on and the others are written;
+    // the exit status says it at the end.
+    void failed(const char* option, const fs::path& path, const std::string& reason) {
+        failures_.push_back(fmt::format("{}: cannot write {}: {}", option,
+                                        tools::printable(path.string()), reason));
     }
 
     bool load() {
         std::string error;
         plugin_ = host_.load(options_.plugin, error);
         if (!plugin_)
-            err_ << "padtrail-host: cannot load the plugin: " << error << "\n";
+            err_ << "padtrail-host: cannot load the plugin: " << tools::printable(error, 500)
+                 << "\n";
         return plugin_ != nullptr;
     }
 
-    bool step(const Directive& d) {
+    bool step(const Directive& d, tools::Progress& progress) {
         switch (d.kind) {
         case Directive::Kind::tick:
             host_.game.local_input = ControllerInput{};
             host_.game.local_input.Steer = d.steer;
             host_.game.local_input.Pitch = d.pitch;
             host_.game.local_input.Jump = d.jump ? 1 : 0;
-            for (int i = 0; i < d.count; ++i)
+            for (int i = 0; i < d.count; ++i) {
                 host_.game.tick();
+                ++ticks_done_;
+                if ((i & 0xFFF) == 0xFFF)
+                    progress.update(ticks_done_);
+            }
             return true;
         case Directive::Kind::wait:
             host_.game.advance(d.seconds);
             return true;
         case Directive::Kind::frame:
-            for (int i = 0; i < d.count; ++i)
-                if (!frame())
-                    return false;
+            for (int i = 0; i < d.count; ++i) {
+                frame();
+                ++frames_done_;
+                progress.update(ticks_done_ +
+                                frames_done_ * (options_.png_dir ? kPictureUnits : 1));
+            }
             return true;
         case Directive::Kind::console:
             host_.console.execute(d.text);
@@ -125,86 +289,89 @@ class Session {
         return true;
     }
 
-    bool frame() {
+    void frame() {
         const host::Frame frame = host_.game.frame();
-        if (trace_.is_open()) {
-            trace_ << host::trace_lines(frame);
-            if (!trace_) {
-                fail("cannot write the trace " + options_.trace->string());
-                return false;
-            }
-        }
-        if (options_.png_dir) {
+        if (trace_.is_open())
+            trace_.write(host::trace_lines(frame));
+        if (options_.png_dir && !pictures_failed_) {
             const host::Image image = host::rasterize(frame, options_.screen.X, options_.screen.Y);
             const fs::path path = *options_.png_dir / fmt::format("frame-{:06}.png", frame.index);
             std::string error;
-            if (!host::write_png(image, path, error)) {
-                fail("cannot write " + error);
-                return false;
+            if (host::write_png(image, path, error)) {
+                pictures_.push_back(path);
+            } else {
+                failures_.push_back("--png-dir: cannot write " + tools::printable(error));
+                pictures_failed_ = true;  // one message, not one a frame
             }
-            pictures_.push_back(path);
         }
-        return true;
     }
 
-    int finish() {
-        if (options_.settings_png || options_.settings_text) {
-            auto* page = plugin_ ? dynamic_cast<PluginSettingsWindow*>(plugin_->object) : nullptr;
-            if (!page)
-                return fail("the plugin is not loaded at the end of the session: no settings "
-                            "page to show");
-            host::SettingsWindow window;
-            if (options_.settings_text) {
-                std::ofstream text(*options_.settings_text, std::ios::binary | std::ios::trunc);
-                text << window.draw(*page);
-                if (!text)
-                    return fail("cannot write " + options_.settings_text->string());
-            }
-            if (options_.settings_png) {
-                std::string error;
-                if (!window.render_png(*page, *options_.settings_png, error))
-                    return fail("cannot write the settings picture: " + error);
-            }
+    void write_settings_page() {
+        auto* page = plugin_ ? dynamic_cast<PluginSettingsWindow*>(plugin_->object) : nullptr;
+        if (!page) {
+            failures_.push_back("the plugin is not loaded at the end of the session: no settings "
+                                "page to show");
+            return;
         }
+        host::SettingsWindow window;
+        if (options_.settings_text) {
+            std::string reason;
+            if (!tools::write_whole_file(*options_.settings_text, window.draw(*page), reason))
+                failed("--settings-text", *options_.settings_text, reason);
+        }
+        if (options_.settings_png) {
+            std::string error;
+            if (!window.render_png(*page, *options_.settings_png, error))
+                failures_.push_back("--settings-png: cannot write the settings picture: " +
+                                    tools::printable(error));
+        }
+    }
+
+    // Every output is written and checked, also after another one failed,
+    // before the exit status is decided.
+    int finish() {
+        if (options_.settings_png || options_.settings_text)
+            write_settings_page();
         // As the game closing: the plugin unloads and its storage saves a last time.
         if (plugin_)
             host_.unload(plugin_);
         plugin_ = nullptr;
         if (options_.log) {
-            std::ofstream log(*options_.log, std::ios::binary | std::ios::trunc);
+            std::string text;
             for (const std::string& line : host_.console.plugin_lines())
-                log << line << "\n";
-            if (!log)
-                return fail("cannot write the log " + options_.log->string());
+                text += line + "\n";
+            std::string reason;
+            if (!tools::write_whole_file(*options_.log, text, reason))
+                failed("--log", *options_.log, reason);
         }
-        if (trace_.is_open()) {
-            trace_.close();
-            if (!trace_)
-                return fail("cannot write the trace " + options_.trace->string());
-        }
-        return 0;
+        if (trace_.is_open() && !trace_.close())
+            failed("--trace", *options_.trace, trace_.failure());
+        for (const std::string& failure : failures_)
+            err_ << "padtrail-host: " << failure << "\n";
+        return failures_.empty() ? 0 : 1;
     }
 
-  public:
-    const std::vector<fs::path>& pictures() const { return pictures_; }
-
-  private:
     const Options& options_;
     std::ostream& out_;
     std::ostream& err_;
+    bool show_progress_;
     host::Host host_;
     host::LoadedPlugin* plugin_ = nullptr;
-    std::ofstream trace_;
+    tools::OutputFile trace_;
     std::vector<fs::path> pictures_;
+    bool pictures_failed_ = false;
+    std::vector<std::string> failures_;
+    std::int64_t ticks_done_ = 0;
+    std::int64_t frames_done_ = 0;
 };
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, bool show_progress) {
     Options options;
-    options.plugin = fs::path(program_dir) / "Padtrail.so";
-    if (const int status = parse_options(args, options, out, err))
+    const fs::path default_plugin = fs::path(program_dir) / tools::default_module_name();
+    if (const int status = parse_options(args, default_plugin, options, out, err))
         return status < 0 ? 0 : status;
 
     std::vector<Directive> directives;
@@ -216,32 +383,44 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         if (!options.settings_png)
             options.settings_png = *options.png_dir / "settings.png";
     } else {
-        std::string text;
-        if (!read_file(*options.session, text)) {
-            err << "padtrail-host: cannot read the session script " << options.session->string()
-                << "\n";
+        std::string text, reason;
+        if (!read_script(*options.session, text, reason)) {
+            err << "padtrail-host: cannot read the session script "
+                << tools::printable(options.session->string()) << ": " << reason << "\n";
             return 2;
         }
         std::optional<ScriptError> error;
         directives = parse_script(text, error);
         if (error) {
-            err << options.session->string() << ":" << error->line << ": " << error->message
-                << "\n";
+            err << tools::printable(options.session->string()) << ":" << error->line << ": "
+                << tools::printable(error->message, 300) << "\n";
             return 2;
         }
     }
 
-    if (!fs::exists(options.plugin)) {
-        err << "padtrail-host: no plugin module at " << options.plugin.string()
+    const fs::path cfg = options.data / "cfg" / "Padtrail.cfg";
+    if (const auto overlap = overlapping_output(options, cfg)) {
+        err << "padtrail-host: " << *overlap << "\n";
+        return 2;
+    }
+
+    std::error_code error;
+    if (!fs::is_regular_file(options.plugin, error)) {
+        err << "padtrail-host: no plugin module at " << tools::printable(options.plugin.string())
             << " (build it, or name it with --plugin)\n";
         return 1;
     }
-    if (options.png_dir && !make_folder(*options.png_dir, err))
+    std::string reason;
+    if (!usable_data_folder(options.data, reason)) {
+        err << "padtrail-host: cannot use the data folder " << options.data.string() << ": "
+            << reason << "\n";
         return 1;
-    if (!make_folder(options.data, err))
+    }
+    if (options.png_dir &&
+        (!make_folder(*options.png_dir, err) || !remove_old_frames(*options.png_dir, out, err)))
         return 1;
 
-    Session session(options, out, err);
+    Session session(options, out, err, show_progress);
     const int status = session.run(directives);
     if (status == 0 && demo) {
         out << "\nDemo pictures written to " << fs::absolute(*options.png_dir).string() << ":\n";

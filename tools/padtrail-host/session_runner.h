@@ -11,8 +11,9 @@ inline constexpr const char* kVersion = "1.0.0.110";
 
 // `args` without the program name. Exit status: 0 success, 2 bad arguments or
 // script, 1 any other failure. `program_dir` is where the default module is
-// looked for.
+// looked for. With `show_progress`, long sessions draw a progress line on `err`
+// (for when it is a terminal).
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
-        std::ostream& err);
+        std::ostream& err, bool show_progress = false);
 
 }  // namespace padtrail_host

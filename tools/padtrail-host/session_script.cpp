@@ -4,16 +4,36 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "printable.h"
+
 namespace padtrail_host {
 
 namespace {
 
-bool parse_count(const std::string& word, int minimum, int& out) {
+bool parse_count(const std::string& word, int minimum, int maximum, int& out) {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos ||
         word.size() > 9)
         return false;
     out = std::stoi(word);
-    return out >= minimum;
+    return out >= minimum && out <= maximum;
+}
+
+// The line without its comment: a '#' at the start or after a blank, outside
+// double quotes, starts one.
+std::string without_comment(const std::string& line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == '#' && !quoted && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+// A word of the script as an error message shows it.
+std::string shown_word(const std::string& word) {
+    return "\"" + tools::printable(word, 60) + "\"";
 }
 
 // Decimal floats; nan, inf and -inf too.
@@ -50,8 +70,12 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // A byte-order mark, as some Windows editors write, is not part of the text.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.erase(0, 3);
+        line = without_comment(line);
         const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
+        if (start == std::string::npos)
             continue;
         std::istringstream in(line.substr(start));
         std::string name;
@@ -72,36 +96,36 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
             d.kind = Directive::Kind::tick;
             if (!expect(4, "tick N STEER PITCH JUMP"))
                 return {};
-            if (!parse_count(words[0], 1, d.count))
-                return fail("tick: N must be a whole number of at least 1, not \"" + words[0] +
-                            "\"");
+            if (!parse_count(words[0], 1, kMaxTicks, d.count))
+                return fail("tick: N must be a whole number from 1 to 120000000, not " +
+                            shown_word(words[0]));
             if (!parse_float(words[1], d.steer))
-                return fail("tick: STEER must be a number, not \"" + words[1] + "\"");
+                return fail("tick: STEER must be a number, not " + shown_word(words[1]));
             if (!parse_float(words[2], d.pitch))
-                return fail("tick: PITCH must be a number, not \"" + words[2] + "\"");
+                return fail("tick: PITCH must be a number, not " + shown_word(words[2]));
             if (words[3] != "0" && words[3] != "1")
-                return fail("tick: JUMP must be 0 or 1, not \"" + words[3] + "\"");
+                return fail("tick: JUMP must be 0 or 1, not " + shown_word(words[3]));
             d.jump = words[3] == "1";
         } else if (name == "wait") {
             d.kind = Directive::Kind::wait;
             if (!expect(1, "wait SECONDS"))
                 return {};
             if (!parse_seconds(words[0], d.seconds))
-                return fail("wait: SECONDS must be a number from 0 to 1000000, not \"" + words[0] +
-                            "\"");
+                return fail("wait: SECONDS must be a number from 0 to 1000000, not " +
+                            shown_word(words[0]));
         } else if (name == "frame") {
             d.kind = Directive::Kind::frame;
             if (!expect(1, "frame N"))
                 return {};
-            if (!parse_count(words[0], 1, d.count))
-                return fail("frame: N must be a whole number of at least 1, not \"" + words[0] +
-                            "\"");
+            if (!parse_count(words[0], 1, kMaxFrames, d.count))
+                return fail("frame: N must be a whole number from 1 to 60000000, not " +
+                            shown_word(words[0]));
         } else if (name == "console") {
             d.kind = Directive::Kind::console;
             const std::size_t rest = line.find_first_not_of(" \t", line.find("console") + 7);
             if (rest == std::string::npos)
                 return fail("expected: console LINE");
-            d.text = line.substr(rest);
+            d.text = line.substr(rest, line.find_last_not_of(" \t") + 1 - rest);
         } else if (name == "mode") {
             d.kind = Directive::Kind::mode;
             if (!expect(1, "mode menu|training|offline|online"))
@@ -116,28 +140,29 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
             else if (m == "online")
                 d.mode = host::GameMode::online;
             else
-                return fail("mode: expected menu, training, offline or online, not \"" + m + "\"");
+                return fail("mode: expected menu, training, offline or online, not " +
+                            shown_word(m));
         } else if (name == "match") {
             d.kind = Directive::Kind::match;
             if (!expect(1, "match running|ended"))
                 return {};
             if (words[0] != "running" && words[0] != "ended")
-                return fail("match: expected running or ended, not \"" + words[0] + "\"");
+                return fail("match: expected running or ended, not " + shown_word(words[0]));
             d.flag = words[0] == "ended";
         } else if (name == "car") {
             d.kind = Directive::Kind::car;
             if (!expect(1, "car local|none"))
                 return {};
             if (words[0] != "local" && words[0] != "none")
-                return fail("car: expected local or none, not \"" + words[0] + "\"");
+                return fail("car: expected local or none, not " + shown_word(words[0]));
             d.flag = words[0] == "local";
         } else if (name == "cars") {
             d.kind = Directive::Kind::cars;
             if (!expect(1, "cars N"))
                 return {};
-            if (!parse_count(words[0], 0, d.count) || d.count > 64)
-                return fail("cars: N must be a whole number from 0 to 64, not \"" + words[0] +
-                            "\"");
+            if (!parse_count(words[0], 0, 64, d.count))
+                return fail("cars: N must be a whole number from 0 to 64, not " +
+                            shown_word(words[0]));
         } else if (name == "unload") {
             d.kind = Directive::Kind::unload;
             if (!expect(0, "unload"))
@@ -153,7 +178,7 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
                 return fail("load: the plugin is already loaded (unload it first)");
             loaded = true;
         } else {
-            return fail("unknown directive \"" + name + "\"");
+            return fail("unknown directive " + shown_word(name));
         }
         directives.push_back(std::move(d));
     }

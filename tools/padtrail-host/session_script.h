@@ -9,6 +9,13 @@
 
 namespace padtrail_host {
 
+// Counts as long as `wait`'s longest pause, 1,000,000 s: ticks at 120 and
+// frames at 60 a second.
+inline constexpr int kMaxTicks = 120'000'000;
+inline constexpr int kMaxFrames = 60'000'000;
+// A script is read whole before it runs; a larger file is refused.
+inline constexpr std::size_t kMaxScriptBytes = 16 << 20;
+
 struct Directive {
     enum class Kind { tick, wait, frame, console, mode, match, car, cars, unload, load };
     Kind kind = Kind::tick;

@@ -1,0 +1,103 @@
+#include "FileReplace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>  // std::strerror
+#include <random>
+#include <system_error>
+
+#include "TextFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name no other writer uses: two hosts on one data folder, or two storages
+// in one host, each write their own temporary file.
+fs::path TemporaryName(const fs::path& target) {
+    static std::mt19937_64 random(std::random_device{}());
+    fs::path name = target;
+    name += textfmt::format(".{:016x}.tmp", random());
+    return name;
+}
+
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
+// The old file's own permissions, or nothing when there is no old file. A file
+// its owner made read-only, or that this writer may not open for writing, is
+// not to be replaced.
+bool OldPermissions(const fs::path& target, fs::perms& mode, bool& exists, std::string& reason) {
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    exists = fs::exists(status);
+    if (!exists || !fs::is_regular_file(status))
+        return true;  // a folder in the way fails at the rename, with its own reason
+    mode = status.permissions();
+    if ((mode & fs::perms::owner_write) == fs::perms::none) {
+        reason = "the file is read-only";
+        return false;
+    }
+    // Opening for update writes nothing; it asks whether this writer may.
+    std::FILE* probe = std::fopen(target.string().c_str(), "r+");
+    if (!probe) {
+        reason = ErrnoText();
+        return false;
+    }
+    std::fclose(probe);
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const fs::path& target, const std::string& text, std::string& reason) {
+    fs::perms mode = fs::perms::none;
+    bool exists = false;
+    if (!OldPermissions(target, mode, exists, reason))
+        return false;
+
+    // "x": create exclusively. A link or file at the chosen name makes the open
+    // fail instead of being written through; a new name is then tried.
+    fs::path temporary;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 8 && !file; ++attempt) {
+        temporary = TemporaryName(target);
+        file = std::fopen(temporary.string().c_str(), "wx");
+        if (!file && errno != EEXIST)
+            break;
+    }
+    if (!file) {
+        reason = ErrnoText();
+        return false;
+    }
+
+    auto fail = [&](std::string why) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        reason = std::move(why);
+        return false;
+    };
+
+    // The permissions come before the contents, so a private file is never
+    // readable by others, not even for a moment.
+    std::error_code error;
+    if (exists)
+        fs::permissions(temporary, mode, fs::perm_options::replace, error);
+    if (error) {
+        std::fclose(file);
+        return fail(error.message());
+    }
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+    const std::string writeError = written ? "" : ErrnoText();
+    if (std::fclose(file) != 0 && written)
+        return fail(ErrnoText());
+    if (!written)
+        return fail(writeError);
+
+    fs::rename(temporary, target, error);
+    if (error)
+        return fail(error.message());
+    return true;
+}

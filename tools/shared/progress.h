@@ -1,0 +1,42 @@
+#pragma once
+// A line of progress on a terminal for long work: how much of it is done, the
+// time it has taken and about how long the rest will take. Quiet for work that
+// ends within a second, and when the stream is no terminal.
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+class Progress {
+  public:
+    // `enabled` false: every call does nothing.
+    Progress(std::ostream& terminal, bool enabled, std::string what, std::int64_t total);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    // `done` of `total` units, with `detail` saying what they are; redraws a
+    // few times a second at most.
+    void update(std::int64_t done, std::string_view detail = {});
+    // Clears the line.
+    void finish();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    std::ostream& terminal_;
+    bool enabled_;
+    bool shown_ = false;
+    std::string what_;
+    std::int64_t total_;
+    Clock::time_point start_;
+    Clock::time_point next_draw_;
+};
+
+// Whether standard error is a terminal.
+bool stderr_is_terminal();
+
+}  // namespace tools

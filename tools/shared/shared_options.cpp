@@ -1,0 +1,62 @@
+#include "shared_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <ostream>
+
+#include "printable.h"
+
+namespace tools {
+
+void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin) {
+    app.add_option("--plugin", options.plugin,
+                   "the plugin module (default: " + default_plugin + ")")
+        ->option_text("PATH");
+    app.add_option("--data", options.data,
+                   "the host's data folder, holding cfg/Padtrail.cfg (default: padtrail-data, "
+                   "created when missing)")
+        ->option_text("DIR");
+    app.add_option("--trace", options.trace, "write every canvas call of every frame as JSON Lines")
+        ->option_text("FILE");
+}
+
+const char* default_module_name() {
+#ifdef _WIN32
+    return "Padtrail.dll";
+#else
+    return "Padtrail.so";
+#endif
+}
+
+int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                       std::ostream& err, const char* positional) {
+    const std::string program = app.get_name();
+    app.allow_extras();
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return -1;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
+        return -1;
+    } catch (const CLI::ParseError& error) {
+        err << program << ": " << printable(error.what()) << " (see --help)\n";
+        return 2;
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra.starts_with("-") && extra != "-")
+            err << program << ": unknown option " << printable(extra) << " (see --help)\n";
+        else if (positional)
+            err << program << ": one " << positional << " at most, got \"" << printable(extra)
+                << "\" too\n";
+        else
+            err << program << ": unexpected argument \"" << printable(extra) << "\" (see --help)\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace tools

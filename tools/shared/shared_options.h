@@ -1,0 +1,37 @@
+#pragma once
+// The command-line options every program over the host library shares, and
+// one way to parse a command line: the same rules, messages and exit statuses
+// in each program.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace tools {
+
+struct SharedOptions {
+    std::filesystem::path plugin;
+    std::filesystem::path data = "padtrail-data";
+    std::optional<std::filesystem::path> trace;
+};
+
+// --plugin, --data and --trace. `default_plugin` is shown in the help.
+void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin);
+
+// The module's file name on this system.
+const char* default_module_name();
+
+// Parses `args` (without the program name). 0 to go on; -1 when --help or
+// --version answered on `out`; otherwise the exit status (2), with the reason
+// on `err`. Arguments left over are named: an unknown option as unknown, a
+// positional beyond the one `positional` names as one too many. Echoed input
+// is made printable.
+int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+                       std::ostream& err, const char* positional = nullptr);
+
+}  // namespace tools
