@@ -1,5 +1,6 @@
 // The host's console-line parser and cfg reader on any text. Ranged variables
 // must stay in their range whatever is typed or loaded.
+#include <cmath>  // std::isfinite
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "console.h"
+#include "console_variable.h"
 
 namespace {
 
@@ -53,8 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(value >= cvar.GetMinimum() && value <= cvar.GetMaximum(), "value in range");
         check(cvar.getIntValue() >= 0, "int in range");
     }
+    // A colour variable only ever takes a colour with four finite channels.
     CVarWrapper color = console.find(1, "color");
-    (void)color.getColorValue();
+    const LinearColor channels = color.getColorValue();
+    check(std::isfinite(channels.R) && std::isfinite(channels.G) && std::isfinite(channels.B) &&
+              std::isfinite(channels.A),
+          "finite colour");
+    check(host::parse_color(color.getStringValue()).has_value(), "colour text");
     (void)color.getBoolValue();
     (void)color.getIntValue();
     return 0;

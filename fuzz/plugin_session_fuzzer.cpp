@@ -1,14 +1,18 @@
 // Drives the plugin in the simulated host from the fuzzer's bytes: console
 // lines with any text, samples with any float bits and flag bits, game-state
-// changes, frames, "writeconfig", unload and load. After every step the input
-// capture's invariants must hold, and the cfg file, once written, must hold 22
-// well-formed lines.
+// changes, frames, "writeconfig", unload and load, and trouble in the cfg
+// folder (links, folders and read-only files where the cfg file goes). After
+// every step the input capture's invariants must hold; the cfg file, once
+// written, must hold well-formed lines, one a variable; no write goes through
+// a link, and
+// no temporary file is left behind.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "Log.h"
 #include "Padtrail.h"
@@ -78,14 +82,24 @@ void check(bool condition, const char* what) {
     }
 }
 
-void check_cfg(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// Every write renames a new file into place while the old one still exists,
+// so a file with the inode last checked is the one last checked: one stat
+// instead of reading it again. `checked` is 0 for none.
+void check_cfg(const std::filesystem::path& path, ino_t& checked) {
+    struct stat file_status {};
+    if (::lstat(path.c_str(), &file_status) != 0 || !S_ISREG(file_status.st_mode)) {
+        checked = 0;
+        return;  // a link or folder put in its way, or not written yet
+    }
+    if (file_status.st_ino == checked)
         return;
+    checked = file_status.st_ino;
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     const std::string file = text.str();
     int lines = 0;
+    std::string previous;
     std::size_t start = 0;
     while (start < file.size()) {
         const std::size_t end = file.find('\n', start);
@@ -97,10 +111,64 @@ void check_cfg(const std::filesystem::path& path) {
         check(close != std::string::npos && line.compare(close, 4, "\" //") == 0,
               "cfg: quoted value then comment");
         check(line.find('\r') == std::string::npos, "cfg: carriage return");
+        const std::string name = line.substr(0, open);
+        check(name > previous, "cfg: names sorted, each once");
+        previous = name;
         ++lines;
         start = end + 1;
     }
-    check(lines == 22, "cfg: 22 lines");
+    // A variable whose value cannot be written as it stands has no line.
+    check(lines <= 22, "cfg: 22 lines at most");
+}
+
+// What a link in the cfg folder points at: no write may reach it.
+const char* const kVictimText = "not the plugin's file";
+
+// The cfg folder holds only what the plugin writes and what the trouble step
+// put there: no temporary file outlives a write.
+void check_folder(const std::filesystem::path& cfg_folder, const std::filesystem::path& victim) {
+    for (const auto& entry : std::filesystem::directory_iterator(cfg_folder)) {
+        const std::string name = entry.path().filename().string();
+        check(name == "Padtrail.cfg" || name == "Padtrail.cfg.tmp", "cfg folder: stray file");
+    }
+    std::ifstream in(victim, std::ios::binary);
+    std::string text;
+    std::getline(in, text);
+    check(!in.is_open() || text == kVictimText, "a write went through a link");
+}
+
+// Puts something in the way of the cfg write, or clears the way again.
+void make_trouble(std::uint8_t kind, const std::filesystem::path& cfg,
+                  const std::filesystem::path& victim) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path temporary = cfg.string() + ".tmp";
+    switch (kind % 6) {
+    case 0:  // clear the way
+        fs::permissions(cfg, fs::perms::owner_read | fs::perms::owner_write, ignored);
+        fs::remove_all(cfg, ignored);
+        fs::remove_all(temporary, ignored);
+        break;
+    case 1:  // a link at the old temporary name
+        fs::remove_all(temporary, ignored);
+        fs::create_symlink(victim, temporary, ignored);
+        break;
+    case 2:  // a link as the cfg file
+        fs::remove_all(cfg, ignored);
+        fs::create_symlink(victim, cfg, ignored);
+        break;
+    case 3:  // a folder as the cfg file
+        fs::remove_all(cfg, ignored);
+        fs::create_directory(cfg, ignored);
+        break;
+    case 4:  // a read-only cfg file
+        fs::permissions(cfg, fs::perms(0444), ignored);
+        break;
+    case 5:  // a folder at the old temporary name
+        fs::remove_all(temporary, ignored);
+        fs::create_directory(temporary, ignored);
+        break;
+    }
 }
 
 void check_capture(const Padtrail& p) {
@@ -114,11 +182,16 @@ void check_capture(const Padtrail& p) {
     check(p.freezeTicksLeft == 0 || !p.preJumpInputs.empty(), "frozen with a pre-jump chain");
 }
 
+// Memory-backed where the system has it: the cfg file is written on most
+// steps, and a disk would make that the bulk of every run.
 const std::filesystem::path& folder() {
     static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("padtrail-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
+        const std::filesystem::path shm = "/dev/shm";
+        const auto base =
+            std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+        auto p = base / ("padtrail-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p / "cfg");
+        std::ofstream(p / "victim.txt") << kVictimText;
         return p;
     }();
     return path;
@@ -127,9 +200,11 @@ const std::filesystem::path& folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::filesystem::remove_all(folder() / "cfg");
-    host::Host host(folder());
     const auto cfg = folder() / "cfg" / "Padtrail.cfg";
+    const auto victim = folder() / "victim.txt";
+    make_trouble(0, cfg, victim);  // every run starts from an empty folder
+    ino_t checked = 0;
+    host::Host host(folder());
     host.game.mode = host::GameMode::training;
     host.game.local_car_present = true;
     host.game.car_count = 1;
@@ -153,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Bytes bytes{data, size};
     while (bytes.size) {
-        switch (bytes.next() % 9) {
+        const int step = bytes.next() % 10;
+        switch (step) {
         case 0:
         case 1: {
             const char* name = kNames[bytes.next() % std::size(kNames)];
@@ -199,13 +275,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 8:
             host.game.advance(bytes.next() / 512.0);
             break;
+        case 9:
+            make_trouble(bytes.next(), cfg, victim);
+            break;
         }
         if (plugin && plugin->historyCapacity > 0)
             check_capture(*plugin);
-        check_cfg(cfg);
+        // Ticks, frames and game states never write the file. A stray file
+        // or a write through a link stays until the end, where it is found.
+        if (step < 2 || step > 5)
+            check_cfg(cfg, checked);
     }
     if (plugin)
         unload();
-    check_cfg(cfg);
+    check_cfg(cfg, checked);
+    check_folder(cfg.parent_path(), victim);
     return 0;
 }
