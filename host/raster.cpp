@@ -102,4 +102,27 @@ bool write_png(const Image& image, const std::filesystem::path& path, std::strin
     return true;
 }
 
+bool read_png(const std::filesystem::path& path, Image& image, std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    const cairo_status_t status = cairo_surface_status(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        error = path.string() + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < image.width; ++x)
+            image.pixels[std::size_t(y) * image.width + x] = row[x] | 0xFF000000u;
+    }
+    cairo_surface_destroy(surface);
+    return true;
+}
+
 }  // namespace host

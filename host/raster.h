@@ -23,5 +23,8 @@ inline constexpr std::uint32_t kBackground = 0xFF202428;
 Image rasterize(const Frame& frame, int width, int height);
 // False with `error` set when the file cannot be written.
 bool write_png(const Image& image, const std::filesystem::path& path, std::string& error);
+// Reads a PNG back as opaque pixels (alpha, if any, is dropped), for checking
+// what a picture shows. False with `error` set when it cannot be read.
+bool read_png(const std::filesystem::path& path, Image& image, std::string& error);
 
 }  // namespace host

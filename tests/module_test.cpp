@@ -155,11 +155,31 @@ TEST_F(PluginLifecycle, NothingDrawnAfterUnloadAndReloadWorks) {
     Unload();
     EXPECT_EQ(host->console.plugin_lines().back(), "Padtrail Plugin unloading.");
     EXPECT_TRUE(host->game.frame().calls.empty());
-    Tick(0.5f, 0.5f, true);  // nothing of the plugin may run now
+    // The plugin is gone: a tick, a frame or a console line reaches nothing of it
+    // (under the sanitizers, any use of the freed object fails the test).
+    const auto logged = host->console.plugin_lines().size();
+    Tick(0.5f, 0.5f, true);
+    host->game.advance(1);
+    Console("pdt_size 300");
+    Console("writeconfig");
+    EXPECT_EQ(host->console.plugin_lines().size(), logged);
+    EXPECT_FALSE(std::filesystem::exists(CfgPath()));  // its storage wrote nothing
+    EXPECT_TRUE(host->game.frame().calls.empty());
 
     Padtrail& again = Load();
     EXPECT_EQ(again.historyCapacity, 22);
     EXPECT_FALSE(host->game.frame().calls.empty());
+}
+
+TEST_F(PluginLifecycle, OnUnloadItselfRemovesTheDrawableAndKeepsTheHook) {
+    EnterTraining();
+    Padtrail& p = LoadAndSettle();
+    plugin->object->onUnload();  // the plugin's own step, without the host's release
+    EXPECT_TRUE(host->game.frame().calls.empty());
+    Tick(0.5f, 0.25f, false);
+    EXPECT_EQ(p.history.back().Steer, 0.5f);  // the input hook still records
+    EXPECT_EQ(p.history.back().Pitch, 0.25f);
+    EXPECT_FALSE(std::filesystem::exists(CfgPath()));  // onUnload alone writes nothing
 }
 
 TEST(ScreenSize, FallsBackWithoutAGameHandle) {

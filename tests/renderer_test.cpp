@@ -92,6 +92,10 @@ TEST_F(Renderer, LerpColorGradients) {
     for (const auto& row : alphas)
         EXPECT_EQ(LerpColor(0xFFFFFFFF, 0xFFFFFF11, row.index, 22) & 0xFF, row.alpha) << row.index;
     EXPECT_EQ(LerpColor(red, blue, 0, 0), red);  // no samples: no division by zero
+
+    // Single precision, the product before the sum, truncation: double
+    // precision, start*(1-t) + end*t or a fused multiply-add all give 24 here.
+    EXPECT_EQ(LerpColor(0x55000000, 0x00000000, 12, 17) >> 24, 25u);
 }
 
 TEST_F(Renderer, OverlapTestIsStrict) {
@@ -109,6 +113,56 @@ TEST_F(Renderer, OverlapTestIsStrict) {
         EXPECT_EQ(chain.size() > 6 && chain[6].starts_with("line"), row.line)
             << row.steer << " " << row.pitch;
     }
+}
+
+TEST_F(Renderer, LinePointRisesByTheTruncatedHalfWidth) {
+    Ready();
+    // Half of 11.4 is 5.7: truncated 5, where rounding would give 6.
+    Console("pdt_size 190");
+    Hold(0, 0);
+    Tick(0.5f, -1, false);
+    const auto chain = Chains();
+    ASSERT_GE(chain.size(), 7u);
+    EXPECT_EQ(chain[1], "pos 241 99");                     // icon 12: 200 + 47 - 6, 200 - 95 - 6
+    EXPECT_EQ(chain[6], "line 200 195 247 100 11.4");  // centre raised by 5, not 6
+}
+
+TEST_F(Renderer, GridOnlyWhenShown) {
+    Ready();
+    Console("pdt_show_grid 0");
+    Hold(0, 0);
+    const auto calls = Draw();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
+              std::vector<std::string>(kBoxAndGrid.begin(), kBoxAndGrid.begin() + 3));
+    EXPECT_EQ(calls[3], "color 255 255 255 255");  // the trail follows the box at once
+}
+
+TEST_F(Renderer, JumpIconStandsOnTheNewestPreJumpRecord) {
+    Ready();
+    for (int k = 0; k < 22; ++k)
+        Tick(0.05f * static_cast<float>(k), 0, false);
+    Tick(0.5f, -1, true);  // history: samples 1 to 21, then the jump
+    EXPECT_EQ(Chains().back(), "fill 16 16");
+    EXPECT_EQ(*(Chains().end() - 2), "pos 237 102");  // on the jump sample
+    // Raised during the freeze: zero records end the chain, the icon goes to the centre.
+    Console("pdt_history_length 0.3");
+    EXPECT_EQ(*(Chains().end() - 2), "pos 192 192");
+    // Lowered: the newest record left is sample 12, at 90 * 0.6 = 54 pixels right.
+    Console("pdt_history_length 0.1");
+    EXPECT_EQ(*(Chains().end() - 2), "pos 246 192");
+}
+
+TEST_F(Renderer, EachChainIsColouredOverItsOwnLength) {
+    Ready();
+    Tick(0.5f, -1, true);
+    Tick(-0.5f, 1, false);  // the post-jump chain: the jump and one more sample
+    const auto chain = Chains();
+    // Newest first: post start, then half way to post end (255, 134, 0, 255).
+    const std::vector<std::string> post(chain.end() - 10, chain.end() - 3);
+    EXPECT_EQ(post, (std::vector<std::string>{"color 252 252 252 255", "pos 150 285", "fill 10 10",
+                                              "color 253 193 126 255", "pos 240 105", "fill 10 10",
+                                              "line 245 105 155 285 10.8"}));
 }
 
 TEST_F(Renderer, OddViewSize) {

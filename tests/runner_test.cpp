@@ -2,9 +2,21 @@
 #include <nlohmann/json.hpp>
 
 #include "plugin_fixture.h"
+#include "raster.h"
 #include "session_runner.h"
 
 namespace {
+
+// The view's outline: (193, 189, 189) at alpha 204 over the background.
+bool OutlineColour(std::uint32_t pixel) {
+    const double a = 204.0 / 255.0;
+    const auto near = [](unsigned value, double expected) {
+        return std::abs(static_cast<double>(value) - expected) <= 1.0;
+    };
+    return near(pixel >> 16 & 0xFF, 193 * a + (host::kBackground >> 16 & 0xFF) * (1 - a)) &&
+           near(pixel >> 8 & 0xFF, 189 * a + (host::kBackground >> 8 & 0xFF) * (1 - a)) &&
+           near(pixel & 0xFF, 189 * a + (host::kBackground & 0xFF) * (1 - a));
+}
 
 class Runner : public ::testing::Test {
   protected:
@@ -60,8 +72,17 @@ TEST_F(Runner, DemoWritesItsPictures) {
     for (const auto& entry : std::filesystem::directory_iterator(Path("out")))
         frames += entry.path().filename().string().starts_with("frame-");
     EXPECT_EQ(frames, 6);
-    EXPECT_EQ(ReadFile(Path("out/frame-000000.png")).substr(1, 3), "PNG");
-    EXPECT_EQ(ReadFile(Path("out/settings.png")).substr(1, 3), "PNG");
+    host::Image image;
+    std::string error;
+    ASSERT_TRUE(host::read_png(Path("out/frame-000000.png"), image, error)) << error;
+    EXPECT_EQ(image.width, 1920);
+    // The demo's view: 400 pixels centred on (300, 300), its outline one pixel
+    // of (193, 189, 189) at alpha 204 over the background.
+    EXPECT_TRUE(OutlineColour(image.at(100, 400))) << std::hex << image.at(100, 400);
+    EXPECT_TRUE(OutlineColour(image.at(499, 150)));
+    EXPECT_EQ(image.at(101, 400), host::kBackground);
+    ASSERT_TRUE(host::read_png(Path("out/settings.png"), image, error)) << error;
+    EXPECT_EQ(image.width, 1200);
     EXPECT_NE(out.str().find("Demo pictures written to"), std::string::npos);
 }
 
@@ -89,6 +110,7 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         {"mode arena\n", ":1: mode: expected menu, training, offline or online, not \"arena\""},
         {"cars -1\n", ":1: cars: N must be a whole number from 0 to 64, not \"-1\""},
         {"unload\nload\nload\n", ":3: load: the plugin is already loaded (unload it first)"},
+        {"unload\ntick 1 0 0 0\nunload\n", ":3: unload: the plugin is not loaded"},
         {"load\n", ":1: load: the plugin is already loaded (unload it first)"},
     };
     for (const auto& row : rows) {
@@ -295,8 +317,19 @@ TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
     for (const auto& call : Trace())
         frames.insert(call["frame"].get<int>());
     EXPECT_EQ(frames, (std::set<int>{0, 1, 2, 3, 4}));
-    EXPECT_TRUE(std::filesystem::exists(Path("frames/frame-000004.png")));
     EXPECT_FALSE(std::filesystem::exists(Path("frames/frame-000005.png")));
+    host::Image image;
+    std::string error;
+    ASSERT_TRUE(host::read_png(Path("frames/frame-000002.png"), image, error)) << error;
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+    // Stick (0.5, 0.5) with the defaults: the newest icons at 240..249, white.
+    EXPECT_EQ(image.at(244, 244), 0xFFFFFFFFu);
+    EXPECT_TRUE(OutlineColour(image.at(110, 150)));
+    // Frozen after a jump at (NaN, infinity): the jump icon is off the screen,
+    // and the picture is still whole.
+    ASSERT_TRUE(host::read_png(Path("frames/frame-000004.png"), image, error)) << error;
+    EXPECT_TRUE(OutlineColour(image.at(110, 150)));
     EXPECT_TRUE(ReadFile(Path("page.txt")).starts_with("Padtrail\n[x] Enable Plugin\n"));
 }
 

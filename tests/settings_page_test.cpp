@@ -63,12 +63,14 @@ class SettingsPage : public PluginTest {
   protected:
     Padtrail& Ready() {
         Padtrail& p = LoadAndSettle();
-        // Every write the page makes, in order.
+        // Every write the page makes to any of the 22 variables, in order.
         for (const char* name :
-             {"pdt_enable", "pdt_posx", "pdt_posy", "pdt_size", "pdt_history_length",
-              "pdt_size_icon", "pdt_color_default_start", "pdt_color_default_end",
-              "pdt_color_pre_start", "pdt_color_pre_end", "pdt_color_post_start",
-              "pdt_color_post_end", "pdt_color_outer_box", "pdt_color_jump_icon"})
+             {"pdt_enable", "pdt_en_training", "pdt_en_online_game", "pdt_show_current_pos",
+              "pdt_pause_on_jump", "pdt_show_grid", "pdt_posx", "pdt_posy", "pdt_size",
+              "pdt_history_length", "pdt_history_duration", "pdt_color_default_start",
+              "pdt_color_default_end", "pdt_color_pre_start", "pdt_color_pre_end",
+              "pdt_color_post_start", "pdt_color_post_end", "pdt_color_outer_box",
+              "pdt_color_jump_icon", "pdt_size_icon", "pdt_size_jump_icon", "pdt_size_line"})
             host->console.variable(name)->addOnValueChanged(
                 999, [this](std::string, CVarWrapper cvar) {
                     writes.push_back(cvar.getCVarName() + "=" + cvar.getStringValue());
@@ -166,10 +168,50 @@ TEST_F(SettingsPage, SliderWritesAndTheFieldFollows) {
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_NE(Value("pdt_size"), "180");
     EXPECT_EQ(p.viewSize, std::stoi(Value("pdt_size")));
-    Click(Find("History Length"));
-    EXPECT_EQ(p.historyCapacity, static_cast<int>(std::stof(Value("pdt_history_length")) * 120));
+    Drag(Find("History Length"), 1190);  // to its maximum, 5 s
+    EXPECT_EQ(Value("pdt_history_length"), "5.000000");
+    EXPECT_EQ(p.historyCapacity, 600);
     EXPECT_NE(ReadFile(CfgPath()).find("pdt_size \"" + Value("pdt_size") + "\""),
               std::string::npos);
+}
+
+TEST_F(SettingsPage, SliderRangesComeFromTheVariables) {
+    // Registered beforehand with bounds the host does not enforce, so what a
+    // slider writes at its ends can only come from the bounds it was given.
+    const struct {
+        const char* label;
+        const char* name;
+        float minimum, maximum;
+        const char* atMinimum;
+        const char* atMaximum;
+    } rows[] = {
+        {"Size", "pdt_size", 0.9f, 500, "0", "500"},
+        {"X Position", "pdt_posx", -0.9f, 10000, "0", "1920"},
+        {"History Length", "pdt_history_length", 0.25f, 2, "0.250000", "2.000000"},
+        {"History Duration", "pdt_history_duration", 1, 7, "1.000000", "7.000000"},
+        {"Icon Size", "pdt_size_icon", 0.02f, 0.12f, "0.020000", "0.120000"},
+        {"Jump Icon Size", "pdt_size_jump_icon", 0.03f, 0.11f, "0.030000", "0.110000"},
+        {"Line Size", "pdt_size_line", 0.04f, 0.13f, "0.040000", "0.130000"},
+    };
+    for (const auto& row : rows)
+        host->console.register_variable(0, row.name, "0.1", "unenforced",
+                                        {false, row.minimum, false, row.maximum});
+    Ready();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const host::Mouse slider = Find(row.label);
+        Drag(slider, 1190);
+        EXPECT_EQ(Value(row.name), row.atMaximum);
+        host::Mouse end = slider;  // pressed near the left end, dragged past it
+        Draw(end);
+        end.down = true;
+        Draw(end);
+        for (; end.x >= -40; end.x -= 10)
+            Draw(end);
+        end.down = false;
+        Draw(end);
+        EXPECT_EQ(Value(row.name), row.atMinimum);
+    }
 }
 
 TEST_F(SettingsPage, PositionSlidersAreBoundedByTheScreen) {
@@ -248,8 +290,10 @@ TEST_F(SettingsPage, OtherResetButtons) {
     Click(Find("Reset Positions to Default"));
     Click(Find("Reset Durations to Default"));
     Click(Find("Reset Sizes to Defaults"));
-    EXPECT_EQ(writes, (std::vector<std::string>{"pdt_posx=200", "pdt_posy=200", "pdt_size=180",
-                                                "pdt_history_length=0.186", "pdt_size_icon=0.06"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{
+                          "pdt_posx=200", "pdt_posy=200", "pdt_size=180",
+                          "pdt_history_length=0.186", "pdt_history_duration=4.0",
+                          "pdt_size_icon=0.06", "pdt_size_jump_icon=0.09", "pdt_size_line=0.06"}));
     EXPECT_EQ(Draw(), kFullPage);
 }
 
@@ -294,10 +338,30 @@ TEST_F(SettingsPage, DrawsIntoTheContextHandedOverLast) {
 
 TEST_F(SettingsPage, PictureOfThePage) {
     Ready();
-    std::string error;
-    ASSERT_TRUE(window.render_png(Page(), data.path() / "page.png", error)) << error;
-    EXPECT_EQ(ReadFile(data.path() / "page.png").substr(1, 3), "PNG");
-    EXPECT_EQ(Draw(), kFullPage);  // the context is still good for text frames
+    const host::Mouse box = Find("Enable Plugin");
+    // Pixels of Dear ImGui's check mark, (66, 150, 250), in the checkbox's square.
+    auto markPixels = [&] {
+        std::string error;
+        host::Image image;
+        EXPECT_TRUE(window.render_png(Page(), data.path() / "page.png", error)) << error;
+        EXPECT_TRUE(host::read_png(data.path() / "page.png", image, error)) << error;
+        EXPECT_EQ(image.width, window.width());
+        int count = 0;
+        for (int y = static_cast<int>(box.y) - 10; y <= static_cast<int>(box.y) + 10; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const std::uint32_t pixel = image.at(x, y);
+                const auto near = [](unsigned value, unsigned expected) {
+                    return value + 12 >= expected && value <= expected + 12;
+                };
+                count += near(pixel >> 16 & 0xFF, 66) && near(pixel >> 8 & 0xFF, 150) &&
+                         near(pixel & 0xFF, 250);
+            }
+        return count;
+    };
+    EXPECT_GT(markPixels(), 10);
+    Click(box);
+    EXPECT_EQ(markPixels(), 0);  // cleared: no mark
+    EXPECT_NE(Draw().find("[ ] Enable Plugin"), std::string::npos);  // the context is still good
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // The 22 console variables as the plugin's fields see them: defaults, the
 // conversions of the change handlers, and list sizing.
+#include <fmt/format.h>
+
+#include <map>
+#include <set>
+
 #include "plugin_fixture.h"
 
 namespace {
@@ -50,6 +55,10 @@ TEST_F(Settings, ChangeHandlersConvertAsTheyShould) {
         {{"pdt_size 17", "pdt_size_icon 0.01"}, 22, 480, 17, 0, 2, 0.06f * 17.0f},
         {{"pdt_size 181"}, 22, 480, 181, 10, 16, 0.06f * 181.0f},
         {{"pdt_history_length 0.01"}, 12, 480, 180, 10, 16, 10.8f},  // clamped by the host
+        // Single-precision products: in double precision each of these is one less.
+        {{"pdt_history_length 0.175"}, 21, 480, 180, 10, 16, 10.8f},  // 20.9999996 in double
+        {{"pdt_history_duration 0.35"}, 22, 42, 180, 10, 16, 10.8f},
+        {{"pdt_size 25", "pdt_size_icon 0.04"}, 22, 480, 25, 2, 2, 1.5f},  // 1, made even
     };
     for (const auto& row : rows) {
         Restart();
@@ -65,6 +74,100 @@ TEST_F(Settings, ChangeHandlersConvertAsTheyShould) {
         EXPECT_EQ(p.jumpIconSize, row.jumpIcon);
         EXPECT_EQ(p.lineThickness, row.line);
         EXPECT_EQ(p.history.size(), static_cast<std::size_t>(row.capacity));
+    }
+}
+
+// Every field a variable may feed, as text, to see which ones a change moved.
+std::map<std::string, std::string> Fields(const Padtrail& p) {
+    return {
+        {"enabled", std::to_string(p.enabled)},
+        {"enabledInTraining", std::to_string(p.enabledInTraining)},
+        {"enabledInOnlineGame", std::to_string(p.enabledInOnlineGame)},
+        {"showCurrentPosition", std::to_string(p.showCurrentPosition)},
+        {"pauseOnJump", std::to_string(p.pauseOnJump)},
+        {"showGrid", std::to_string(p.showGrid)},
+        {"viewX", std::to_string(p.viewX)},
+        {"viewY", std::to_string(p.viewY)},
+        {"viewSize", std::to_string(p.viewSize)},
+        {"historyCapacity", std::to_string(p.historyCapacity)},
+        {"lists", fmt::format("{} {} {}", p.history.size(), p.preJumpInputs.size(),
+                              p.postJumpInputs.size())},
+        {"freezeTicks", std::to_string(p.freezeTicks)},
+        {"defaultStartColor", std::to_string(p.defaultStartColor)},
+        {"defaultEndColor", std::to_string(p.defaultEndColor)},
+        {"preStartColor", std::to_string(p.preStartColor)},
+        {"preEndColor", std::to_string(p.preEndColor)},
+        {"postStartColor", std::to_string(p.postStartColor)},
+        {"postEndColor", std::to_string(p.postEndColor)},
+        {"outerBoxColor", std::to_string(p.outerBoxColor)},
+        {"jumpIconColor", std::to_string(p.jumpIconColor)},
+        {"iconSize", std::to_string(p.iconSize)},
+        {"jumpIconSize", std::to_string(p.jumpIconSize)},
+        {"lineThickness", fmt::format("{}", p.lineThickness)},
+    };
+}
+
+TEST_F(Settings, EachVariableItsDefaultRangeAndTheFieldsItFeeds) {
+    const struct {
+        const char* name;
+        const char* defaultText;
+        bool ranged;
+        float minimum, maximum;
+        const char* probe;  // a value other than the default
+        std::set<std::string> fields;
+    } rows[] = {
+        {"pdt_enable", "1", true, 0, 1, "0", {"enabled"}},
+        {"pdt_en_training", "1", true, 0, 1, "0", {"enabledInTraining"}},
+        {"pdt_en_online_game", "1", true, 0, 1, "0", {"enabledInOnlineGame"}},
+        {"pdt_show_current_pos", "1", true, 0, 1, "0", {"showCurrentPosition"}},
+        {"pdt_pause_on_jump", "1", true, 0, 1, "0", {"pauseOnJump"}},
+        {"pdt_show_grid", "1", true, 0, 1, "0", {"showGrid"}},
+        {"pdt_posx", "200", true, 0, 10000, "321", {"viewX"}},
+        {"pdt_posy", "200", true, 0, 10000, "321", {"viewY"}},
+        {"pdt_size", "180", true, 1, 800, "300",
+         {"viewSize", "iconSize", "jumpIconSize", "lineThickness"}},
+        {"pdt_history_length", "0.186", true, 0.1f, 5, "0.5", {"historyCapacity", "lists"}},
+        {"pdt_history_duration", "4.0", true, 0.1f, 20, "1", {"freezeTicks"}},
+        {"pdt_color_default_start", "#FFFFFFFF", false, 0, 0, "#01020304", {"defaultStartColor"}},
+        {"pdt_color_default_end", "#FFFFFF11", false, 0, 0, "#01020304", {"defaultEndColor"}},
+        {"pdt_color_pre_start", "(0.000000, 255.000000, 195.000000, 255.000000)", false, 0, 0,
+         "#01020304", {"preStartColor"}},
+        {"pdt_color_pre_end", "(0.000000, 0.000000, 255.000000, 255.000000)", false, 0, 0,
+         "#01020304", {"preEndColor"}},
+        {"pdt_color_post_start", "(252.500000, 252.498505, 252.497467, 255.000000)", false, 0, 0,
+         "#01020304", {"postStartColor"}},
+        {"pdt_color_post_end", "(255.000000, 134.999985, 0.000000, 255.000000)", false, 0, 0,
+         "#01020304", {"postEndColor"}},
+        {"pdt_color_outer_box", "(193.749985, 189.950974, 189.950974, 204.000000)", false, 0, 0,
+         "#01020304", {"outerBoxColor"}},
+        {"pdt_color_jump_icon", "#FFFFFFFF", false, 0, 0, "#01020304", {"jumpIconColor"}},
+        {"pdt_size_icon", "0.06", true, 0.01f, 0.15f, "0.1", {"iconSize"}},
+        {"pdt_size_jump_icon", "0.09", true, 0.01f, 0.15f, "0.1", {"jumpIconSize"}},
+        {"pdt_size_line", "0.06", true, 0.01f, 0.15f, "0.1", {"lineThickness"}},
+    };
+    Padtrail& p = LoadAndSettle();
+    Console("pdt_history_length 0.186");  // sizes the empty pre-jump list once, for good
+    ASSERT_EQ(std::size(rows), 22u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        host::ConsoleVariable* variable = host->console.variable(row.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->value(), row.defaultText);
+        EXPECT_EQ(variable->range().has_minimum, row.ranged);
+        EXPECT_EQ(variable->range().has_maximum, row.ranged);
+        EXPECT_EQ(variable->range().minimum, row.minimum);
+        EXPECT_EQ(variable->range().maximum, row.maximum);
+
+        const auto before = Fields(p);
+        Console(std::string(row.name) + " \"" + row.probe + "\"");
+        const auto after = Fields(p);
+        std::set<std::string> moved;
+        for (const auto& [field, value] : after)
+            if (before.at(field) != value)
+                moved.insert(field);
+        EXPECT_EQ(moved, row.fields);
+        Console(std::string(row.name) + " \"" + row.defaultText + "\"");
+        EXPECT_EQ(Fields(p), before);
     }
 }
 

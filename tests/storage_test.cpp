@@ -89,6 +89,19 @@ TEST_F(Storage, WritesOnlyOnChangesAfterTheDelayedLoad) {
     EXPECT_FALSE(std::filesystem::exists(CfgPath().string() + ".tmp"));
 }
 
+TEST_F(Storage, TheDelayedLoadRunsOnTheTwelfthTick) {
+    std::ofstream(CfgPath()) << "pdt_posx \"321\" //saved\n";
+    Padtrail& p = Load();
+    EnterTraining();
+    for (int tick = 1; tick <= 11; ++tick)
+        Tick(0, 0, false);
+    EXPECT_EQ(p.viewX, 200);  // 11/120 s: not yet
+    Tick(0, 0, false);
+    EXPECT_EQ(p.viewX, 321);  // 12/120 s = 0.1 s
+    EXPECT_EQ(host->console.plugin_lines().back(),
+              "PersistentStorage: Loading the persistent storage cfg");
+}
+
 TEST_F(Storage, RestartKeepsWhatWasChanged) {
     LoadAndSettle();
     Console("pdt_posx 640");
