@@ -123,7 +123,7 @@ TEST_F(Renderer, LinePointRisesByTheTruncatedHalfWidth) {
     Tick(0.5f, -1, false);
     const auto chain = Chains();
     ASSERT_GE(chain.size(), 7u);
-    EXPECT_EQ(chain[1], "pos 241 99");                     // icon 12: 200 + 47 - 6, 200 - 95 - 6
+    EXPECT_EQ(chain[1], "pos 241 99");                 // icon 12: 200 + 47 - 6, 200 - 95 - 6
     EXPECT_EQ(chain[6], "line 200 195 247 100 11.4");  // centre raised by 5, not 6
 }
 

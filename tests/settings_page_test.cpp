@@ -64,13 +64,28 @@ class SettingsPage : public PluginTest {
     Padtrail& Ready() {
         Padtrail& p = LoadAndSettle();
         // Every write the page makes to any of the 22 variables, in order.
-        for (const char* name :
-             {"pdt_enable", "pdt_en_training", "pdt_en_online_game", "pdt_show_current_pos",
-              "pdt_pause_on_jump", "pdt_show_grid", "pdt_posx", "pdt_posy", "pdt_size",
-              "pdt_history_length", "pdt_history_duration", "pdt_color_default_start",
-              "pdt_color_default_end", "pdt_color_pre_start", "pdt_color_pre_end",
-              "pdt_color_post_start", "pdt_color_post_end", "pdt_color_outer_box",
-              "pdt_color_jump_icon", "pdt_size_icon", "pdt_size_jump_icon", "pdt_size_line"})
+        for (const char* name : {"pdt_enable",
+                                 "pdt_en_training",
+                                 "pdt_en_online_game",
+                                 "pdt_show_current_pos",
+                                 "pdt_pause_on_jump",
+                                 "pdt_show_grid",
+                                 "pdt_posx",
+                                 "pdt_posy",
+                                 "pdt_size",
+                                 "pdt_history_length",
+                                 "pdt_history_duration",
+                                 "pdt_color_default_start",
+                                 "pdt_color_default_end",
+                                 "pdt_color_pre_start",
+                                 "pdt_color_pre_end",
+                                 "pdt_color_post_start",
+                                 "pdt_color_post_end",
+                                 "pdt_color_outer_box",
+                                 "pdt_color_jump_icon",
+                                 "pdt_size_icon",
+                                 "pdt_size_jump_icon",
+                                 "pdt_size_line"})
             host->console.variable(name)->addOnValueChanged(
                 999, [this](std::string, CVarWrapper cvar) {
                     writes.push_back(cvar.getCVarName() + "=" + cvar.getStringValue());
@@ -290,10 +305,10 @@ TEST_F(SettingsPage, OtherResetButtons) {
     Click(Find("Reset Positions to Default"));
     Click(Find("Reset Durations to Default"));
     Click(Find("Reset Sizes to Defaults"));
-    EXPECT_EQ(writes, (std::vector<std::string>{
-                          "pdt_posx=200", "pdt_posy=200", "pdt_size=180",
-                          "pdt_history_length=0.186", "pdt_history_duration=4.0",
-                          "pdt_size_icon=0.06", "pdt_size_jump_icon=0.09", "pdt_size_line=0.06"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{"pdt_posx=200", "pdt_posy=200", "pdt_size=180",
+                                                "pdt_history_length=0.186",
+                                                "pdt_history_duration=4.0", "pdt_size_icon=0.06",
+                                                "pdt_size_jump_icon=0.09", "pdt_size_line=0.06"}));
     EXPECT_EQ(Draw(), kFullPage);
 }
 
@@ -360,7 +375,7 @@ TEST_F(SettingsPage, PictureOfThePage) {
     };
     EXPECT_GT(markPixels(), 10);
     Click(box);
-    EXPECT_EQ(markPixels(), 0);  // cleared: no mark
+    EXPECT_EQ(markPixels(), 0);                                      // cleared: no mark
     EXPECT_NE(Draw().find("[ ] Enable Plugin"), std::string::npos);  // the context is still good
 }
 
