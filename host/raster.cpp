@@ -1,5 +1,7 @@
 #include "raster.h"
 
+#include "shape_sink.h"
+
 #include <cairo.h>
 #include <cstring>  // std::memcpy
 
@@ -7,57 +9,48 @@ namespace host {
 
 namespace {
 
-// Boxes sit on whole pixels: a box of edge n at x covers pixels x..x+n-1.
-// Outlines and default lines are one pixel wide, drawn through pixel centres;
-// wide lines get round caps, so a trail reads as one stroke.
-void replay(cairo_t* cr, const Frame& frame) {
-    Vector2 position{};
-    for (const CanvasCall& call : frame.calls) {
-        switch (call.op) {
-        case CanvasCall::Op::SetColor:
-            cairo_set_source_rgba(cr, call.rgba[0] / 255.0, call.rgba[1] / 255.0,
-                                  call.rgba[2] / 255.0, call.rgba[3] / 255.0);
-            break;
-        case CanvasCall::Op::SetPosition:
-            position = call.a;
-            break;
-        case CanvasCall::Op::DrawBox:
-            if (call.a.X > 0 && call.a.Y > 0) {
-                cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-                cairo_set_line_width(cr, 1.0);
-                cairo_rectangle(cr, position.X + 0.5, position.Y + 0.5, call.a.X - 1.0,
-                                call.a.Y - 1.0);
-                cairo_stroke(cr);
-            }
-            break;
-        case CanvasCall::Op::FillBox:
-            if (call.a.X > 0 && call.a.Y > 0) {
-                cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-                cairo_rectangle(cr, position.X, position.Y, call.a.X, call.a.Y);
-                cairo_fill(cr);
-            }
-            break;
-        case CanvasCall::Op::DrawLine:
-            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-            cairo_set_line_width(cr, 1.0);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-            cairo_move_to(cr, call.a.X + 0.5, call.a.Y + 0.5);
-            cairo_line_to(cr, call.b.X + 0.5, call.b.Y + 0.5);
-            cairo_stroke(cr);
-            break;
-        case CanvasCall::Op::DrawThickLine:
-            if (call.width > 0 && call.width < 1e4f) {
-                cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-                cairo_set_line_width(cr, call.width);
-                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                cairo_move_to(cr, call.a.X, call.a.Y);
-                cairo_line_to(cr, call.b.X, call.b.Y);
-                cairo_stroke(cr);
-            }
-            break;
-        }
+class CairoSink final : public ShapeSink {
+  public:
+    explicit CairoSink(cairo_t* cr) : cr_(cr) {}
+
+    void outline(Vector2 corner, Vector2 size, Rgba color) override {
+        use(color);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_width(cr_, 1.0);
+        cairo_rectangle(cr_, corner.X + 0.5, corner.Y + 0.5, size.X - 1.0, size.Y - 1.0);
+        cairo_stroke(cr_);
     }
-}
+    void fill(Vector2 corner, Vector2 size, Rgba color) override {
+        use(color);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        cairo_rectangle(cr_, corner.X, corner.Y, size.X, size.Y);
+        cairo_fill(cr_);
+    }
+    void thin_line(Vector2 from, Vector2 to, Rgba color) override {
+        use(color);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_width(cr_, 1.0);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
+        cairo_move_to(cr_, from.X + 0.5, from.Y + 0.5);
+        cairo_line_to(cr_, to.X + 0.5, to.Y + 0.5);
+        cairo_stroke(cr_);
+    }
+    void wide_line(Vector2 from, Vector2 to, float width, Rgba color) override {
+        use(color);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+        cairo_set_line_width(cr_, width);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr_, from.X, from.Y);
+        cairo_line_to(cr_, to.X, to.Y);
+        cairo_stroke(cr_);
+    }
+
+  private:
+    void use(Rgba c) {
+        cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+    }
+    cairo_t* cr_;
+};
 
 }  // namespace
 
@@ -71,7 +64,8 @@ Image rasterize(const Frame& frame, int width, int height) {
     cairo_set_source_rgb(cr, ((kBackground >> 16) & 0xFF) / 255.0,
                          ((kBackground >> 8) & 0xFF) / 255.0, (kBackground & 0xFF) / 255.0);
     cairo_paint(cr);
-    replay(cr, frame);
+    CairoSink sink(cr);
+    paint(frame, sink);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 
