@@ -49,6 +49,8 @@ class Game {
     void advance(double seconds);
     // One frame: every drawable is called with a fresh canvas.
     Frame frame();
+    // Seconds of game time since the host started.
+    double clock() const { return clock_; }
 
     // Answers to GameWrapper's questions.
     bool is_in_game() const { return mode == GameMode::training || mode == GameMode::offline; }

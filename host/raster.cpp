@@ -55,15 +55,21 @@ class CairoSink final : public ShapeSink {
 }  // namespace
 
 Image rasterize(const Frame& frame, int width, int height) {
+    return rasterize(frame, Crop{0, 0, width, height});
+}
+
+Image rasterize(const Frame& frame, Crop crop) {
     Image image;
-    image.width = width > 0 ? width : 1;
-    image.height = height > 0 ? height : 1;
+    image.width = crop.width > 0 ? crop.width : 1;
+    image.height = crop.height > 0 ? crop.height : 1;
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, ((kBackground >> 16) & 0xFF) / 255.0,
                          ((kBackground >> 8) & 0xFF) / 255.0, (kBackground & 0xFF) / 255.0);
     cairo_paint(cr);
+    // Whole pixels: cairo draws a shifted scene to the same pixels, shifted.
+    cairo_translate(cr, -crop.x, -crop.y);
     CairoSink sink(cr);
     paint(frame, sink);
     cairo_destroy(cr);

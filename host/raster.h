@@ -20,7 +20,17 @@ struct Image {
 
 inline constexpr std::uint32_t kBackground = 0xFF202428;
 
+// A region of the screen: pictures can show just the part that matters.
+struct Crop {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The whole screen, or only `crop` of it: the same pixels either way.
 Image rasterize(const Frame& frame, int width, int height);
+Image rasterize(const Frame& frame, Crop crop);
 // False with `error` set when the file cannot be written.
 bool write_png(const Image& image, const std::filesystem::path& path, std::string& error);
 // Reads a PNG back as opaque pixels (alpha, if any, is dropped), for checking

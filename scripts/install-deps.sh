@@ -9,6 +9,7 @@ packages=(
   libcli11-dev                      # command lines
   libimgui-dev libstb-dev           # Dear ImGui for the settings page (stb: its font rasterizer)
   libcairo2-dev                     # pictures of frames
+  libwebp-dev                       # animated pictures of sessions
   libosmesa6-dev                    # off-screen OpenGL for pictures of the settings page
   nlohmann-json3-dev                # reading traces and session files in tests
   libgtest-dev libgmock-dev         # tests

@@ -1,5 +1,7 @@
 // padtrail-host end to end: arguments, session scripts and what it writes.
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <webp/demux.h>
 
 #include "plugin_fixture.h"
 #include "raster.h"
@@ -16,6 +18,40 @@ bool OutlineColour(std::uint32_t pixel) {
     return near(pixel >> 16 & 0xFF, 193 * a + (host::kBackground >> 16 & 0xFF) * (1 - a)) &&
            near(pixel >> 8 & 0xFF, 189 * a + (host::kBackground >> 8 & 0xFF) * (1 - a)) &&
            near(pixel & 0xFF, 189 * a + (host::kBackground & 0xFF) * (1 - a));
+}
+
+// An animated WebP decoded: each frame's pixels as 0xAARRGGBB, and when it ends.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::vector<std::uint32_t>> frames;
+    std::vector<int> ends_ms;
+};
+
+Decoded Animation(const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_BGRA;  // little-endian 0xAARRGGBB words
+    Decoded decoded;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder)
+        return decoded;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(decoder, &info);
+    decoded.width = static_cast<int>(info.canvas_width);
+    decoded.height = static_cast<int>(info.canvas_height);
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        std::uint8_t* pixels = nullptr;
+        int end = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &pixels, &end))
+            break;
+        const auto* words = reinterpret_cast<const std::uint32_t*>(pixels);
+        decoded.frames.emplace_back(words, words + decoded.width * decoded.height);
+        decoded.ends_ms.push_back(end);
+    }
+    WebPAnimDecoderDelete(decoder);
+    return decoded;
 }
 
 class Runner : public ::testing::Test {
@@ -68,13 +104,17 @@ class Runner : public ::testing::Test {
 
 TEST_F(Runner, DemoWritesItsPictures) {
     ASSERT_EQ(Run({"--png-dir", Path("out"), "--data", Path("data")}), 0) << err.str();
-    int frames = 0;
+    std::set<std::string> stills;
     for (const auto& entry : std::filesystem::directory_iterator(Path("out")))
-        frames += entry.path().filename().string().starts_with("frame-");
-    EXPECT_EQ(frames, 6);
+        if (entry.path().filename().string().starts_with("frame-"))
+            stills.insert(entry.path().string());
+    EXPECT_EQ(stills.size(), 6u);
+    ASSERT_FALSE(stills.empty());
+    // Identical frames in a row (a frozen view) are one frame of the animation.
+    EXPECT_GT(Animation(Path("out/demo.webp")).frames.size(), 50u);
     host::Image image;
     std::string error;
-    ASSERT_TRUE(host::read_png(Path("out/frame-000000.png"), image, error)) << error;
+    ASSERT_TRUE(host::read_png(*stills.begin(), image, error)) << error;
     EXPECT_EQ(image.width, 1920);
     // The demo's view: 400 pixels centred on (300, 300), its outline one pixel
     // of (193, 189, 189) at alpha 204 over the background.
@@ -252,6 +292,67 @@ TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {
     ASSERT_NE(script.find("tick"), std::string::npos);
     ASSERT_EQ(RunScript(script, {"--trace", Path("trace.jsonl")}), 0) << err.str();
     EXPECT_FALSE(Trace().empty());
+}
+
+TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
+    const std::string script = "wait 0.5\ntick 30 0.5 0.5 0\nframe 1\ntick 2 -0.5 0 0\nframe 2\n"
+                               "tick 1 0 0 1\nwait 1\nframe 1\n";
+    ASSERT_EQ(RunScript(script, {"--png-dir", Path("frames"), "--crop", "100,100,200,150",
+                                 "--animation", Path("anim.webp")}),
+              0)
+        << err.str();
+    const Decoded animation = Animation(Path("anim.webp"));
+    EXPECT_EQ(animation.width, 200);
+    EXPECT_EQ(animation.height, 150);
+    // The frames start at 0, two ticks later (17 ms), with no time between
+    // (one display frame), and a tick and a second later; the last lasts one
+    // display frame. The two identical frames in a row are one in the animation.
+    EXPECT_EQ(animation.ends_ms, (std::vector<int>{17, 1025, 1042}));
+    const int starts[] = {0, 17, 34, 1025};
+    auto shownAt = [&](int ms) {
+        std::size_t k = 0;
+        while (k + 1 < animation.ends_ms.size() && animation.ends_ms[k] <= ms)
+            ++k;
+        return animation.frames[k];
+    };
+    for (int i = 0; i < 4; ++i) {
+        host::Image still;
+        std::string error;
+        ASSERT_TRUE(host::read_png(Path(fmt::format("frames/frame-{:06}.png", i)), still, error))
+            << error;
+        EXPECT_EQ(still.width, 200);
+        EXPECT_TRUE(still.pixels == shownAt(starts[i])) << "frame " << i;
+    }
+
+    // Without --crop: the view's box (180 pixels) and a margin of 22 around it.
+    ASSERT_EQ(RunScript("frame 1\n", {"--animation", Path("view.webp")}), 0) << err.str();
+    const Decoded view = Animation(Path("view.webp"));
+    EXPECT_EQ(view.width, 224);
+    EXPECT_EQ(view.height, 224);
+}
+
+TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
+    EXPECT_EQ(RunScript("frame 1\n", {"--animation", Path("missing/anim.webp")}), 2);
+    EXPECT_NE(err.str().find("--animation: cannot write " + Path("missing/anim.webp")),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(std::filesystem::exists(Path("data")));  // before anything ran
+    EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,0,10"}), 2);
+
+    // A session that fails leaves no file, whole or half, under the name.
+    std::ofstream(Path("text.so")) << "not a module";
+    EXPECT_EQ(
+        RunScript("frame 1\n", {"--animation", Path("anim.webp"), "--plugin", Path("text.so")}), 1);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().starts_with("anim"))
+            left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    // No frame drawn: nothing to animate.
+    EXPECT_EQ(RunScript("tick 1 0 0 0\n", {"--animation", Path("anim.webp")}), 1);
+    EXPECT_NE(err.str().find("--animation: the session drew no frame to animate"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Path("anim.webp")));
 }
 
 TEST_F(Runner, LogHoldsExactlyThePluginsLines) {

@@ -43,6 +43,19 @@ bool parse_screen(const std::string& text, Vector2& screen) {
     return true;
 }
 
+bool parse_crop(const std::string& text, host::Crop& crop) {
+    long long x = 0, y = 0, w = 0, h = 0;
+    char c1 = 0, c2 = 0, c3 = 0, extra = 0;
+    std::istringstream in(text);
+    if (!(in >> x >> c1 >> y >> c2 >> w >> c3 >> h) || c1 != ',' || c2 != ',' || c3 != ',' ||
+        (in >> extra) || w < 1 || h < 1 || w > kMaxScreenSide || h > kMaxScreenSide ||
+        w * h > kMaxScreenPixels || x < -kMaxScreenSide || x > kMaxScreenSide ||
+        y < -kMaxScreenSide || y > kMaxScreenSide)
+        return false;
+    crop = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+    return true;
+}
+
 }  // namespace
 
 int parse_options(const std::vector<std::string>& args, const std::filesystem::path& default_plugin,
@@ -69,6 +82,15 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                    "the settings page's text, as Dear ImGui logs it, at the end")
         ->option_text("FILE");
 
+    app.add_option("--animation", options.animation,
+                   "the frames as one animated picture (lossless animated WebP), cropped to the "
+                   "plugin's view unless --crop says otherwise")
+        ->option_text("FILE");
+    std::string crop;
+    app.add_option("--crop", crop,
+                   "show only this region of the screen in --png-dir and --animation pictures")
+        ->option_text("X,Y,W,H");
+
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err, "session script"))
         return status;
@@ -76,6 +98,15 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         err << "padtrail-host: --screen takes WIDTHxHEIGHT, like 1920x1080, at most 7680 on a "
                "side and 7680x4320 in all\n";
         return 2;
+    }
+    if (!crop.empty()) {
+        host::Crop region;
+        if (!parse_crop(crop, region)) {
+            err << "padtrail-host: --crop takes X,Y,WIDTH,HEIGHT, like 100,100,400,400, with the "
+                   "size as --screen allows\n";
+            return 2;
+        }
+        options.crop = region;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bakkesmod/wrappers/wrapperstructs.h"
+#include "raster.h"
 #include "shared_options.h"
 
 namespace padtrail_host {
@@ -22,6 +23,8 @@ struct Options : tools::SharedOptions {
     std::optional<std::filesystem::path> log;
     std::optional<std::filesystem::path> settings_png;
     std::optional<std::filesystem::path> settings_text;
+    std::optional<std::filesystem::path> animation;
+    std::optional<host::Crop> crop;
 };
 
 // 0 to go on; -1 when --help or --version answered; otherwise the exit status

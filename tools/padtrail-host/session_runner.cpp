@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <ostream>
 #include <random>
 
+#include "animation.h"
 #include "command_line.h"
 #include "output_file.h"
 #include "plugin_host.h"
@@ -92,6 +95,7 @@ std::optional<std::string> overlapping_output(const Options& options, const fs::
     add("--log", options.log);
     add("--settings-png", options.settings_png);
     add("--settings-text", options.settings_text);
+    add("--animation", options.animation);
 
     std::vector<NamedFile> inputs = {{"the plugin module", options.plugin}, {"the cfg file", cfg}};
     if (options.session)
@@ -176,14 +180,38 @@ bool remove_old_frames(const fs::path& folder, std::ostream& out, std::ostream& 
 // ============================================================================
 
 // Units of work for the progress line: a tick is one, a frame one, a frame
-// written as a picture far more.
+// drawn as a picture far more.
 constexpr std::int64_t kPictureUnits = 200;
+
+// A frame drawn with no game time after the one before lasts one display
+// frame at 60 Hz (browsers stretch shorter ones).
+constexpr long long kShortestFrameMs = 17;
+
+// The plugin's view and a margin around it, from the frame's outline: where
+// the animation looks when --crop does not say.
+std::optional<host::Crop> view_region(const host::Frame& frame) {
+    Vector2 position{};
+    for (const host::CanvasCall& call : frame.calls) {
+        if (call.op == host::CanvasCall::Op::SetPosition)
+            position = call.a;
+        if (call.op == host::CanvasCall::Op::DrawBox && call.a.X > 0 && call.a.Y > 0) {
+            const int margin = std::max(8, std::max(call.a.X, call.a.Y) / 8);
+            host::Crop crop{position.X - margin, position.Y - margin, call.a.X + 2 * margin,
+                            call.a.Y + 2 * margin};
+            crop.width = std::min(crop.width, kMaxScreenSide);
+            crop.height = std::min(crop.height, kMaxScreenSide);
+            return crop;
+        }
+    }
+    return std::nullopt;
+}
 
 class Session {
   public:
-    Session(const Options& options, std::ostream& out, std::ostream& err, bool show_progress)
+    Session(const Options& options, std::ostream& out, std::ostream& err, bool show_progress,
+            host::AnimationWriter* animation)
         : options_(options), out_(out), err_(err), show_progress_(show_progress),
-          host_(options.data) {
+          animation_(animation), host_(options.data) {
         host_.game.screen_size = options.screen;
         host_.game.mode = host::GameMode::training;
         host_.game.set_match_ended(false);
@@ -207,12 +235,12 @@ class Session {
             else if (d.kind == Directive::Kind::frame)
                 frames += d.count;
         }
-        total = ticks + frames * (options_.png_dir ? kPictureUnits : 1);
+        total = ticks + frames * frame_units();
         tools::Progress progress(err_, show_progress_, "padtrail-host", total);
         for (const Directive& d : directives) {
             if (!step(d, progress))
                 return 1;
-            progress.update(ticks_done_ + frames_done_ * (options_.png_dir ? kPictureUnits : 1),
+            progress.update(ticks_done_ + frames_done_ * frame_units(),
                             fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames,
                                         ticks_done_, ticks));
         }
@@ -258,10 +286,9 @@ class Session {
             return true;
         case Directive::Kind::frame:
             for (int i = 0; i < d.count; ++i) {
-                frame();
+                frame(d.still);
                 ++frames_done_;
-                progress.update(ticks_done_ +
-                                frames_done_ * (options_.png_dir ? kPictureUnits : 1));
+                progress.update(ticks_done_ + frames_done_ * frame_units());
             }
             return true;
         case Directive::Kind::console:
@@ -289,12 +316,17 @@ class Session {
         return true;
     }
 
-    void frame() {
+    std::int64_t frame_units() const { return options_.png_dir || animation_ ? kPictureUnits : 1; }
+
+    void frame(bool still) {
         const host::Frame frame = host_.game.frame();
         if (trace_.is_open())
             trace_.write(host::trace_lines(frame));
-        if (options_.png_dir && !pictures_failed_) {
-            const host::Image image = host::rasterize(frame, options_.screen.X, options_.screen.Y);
+        if (animation_ && !animation_failed_)
+            animate(frame);
+        if (still && options_.png_dir && !pictures_failed_) {
+            const host::Crop whole{0, 0, options_.screen.X, options_.screen.Y};
+            const host::Image image = host::rasterize(frame, options_.crop.value_or(whole));
             const fs::path path = *options_.png_dir / fmt::format("frame-{:06}.png", frame.index);
             std::string error;
             if (host::write_png(image, path, error)) {
@@ -304,6 +336,65 @@ class Session {
                 pictures_failed_ = true;  // one message, not one a frame
             }
         }
+    }
+
+    // Frames before the first that shows the view wait, as times only, until
+    // the region to show is known; they show the empty scene.
+    void animate(const host::Frame& frame) {
+        const long long now = std::llround(host_.game.clock() * 1000);
+        if (!animation_crop_) {
+            animation_crop_ = options_.crop ? options_.crop : view_region(frame);
+            if (!animation_crop_) {
+                waiting_frames_.push_back(now);
+                return;
+            }
+            const host::Image empty = host::rasterize(host::Frame{}, *animation_crop_);
+            for (const long long waited : waiting_frames_)
+                add_to_animation(empty, waited);
+            waiting_frames_.clear();
+        }
+        add_to_animation(host::rasterize(frame, *animation_crop_), now);
+    }
+
+    void add_to_animation(const host::Image& image, long long clock_ms) {
+        if (animation_failed_)
+            return;
+        if (!animation_origin_)
+            animation_origin_ = clock_ms;
+        const long long start =
+            animation_->frames() == 0
+                ? 0
+                : std::max(clock_ms - *animation_origin_, last_frame_start_ + kShortestFrameMs);
+        std::string error;
+        if (!animation_->add(image, start, error)) {
+            failures_.push_back("--animation: cannot write " + tools::printable(error));
+            animation_failed_ = true;
+            animation_->abandon();
+            return;
+        }
+        last_frame_start_ = start;
+    }
+
+    void finish_animation() {
+        if (!animation_ || animation_failed_)
+            return;
+        if (!waiting_frames_.empty()) {  // no frame showed the view: the whole screen
+            animation_crop_ = host::Crop{0, 0, options_.screen.X, options_.screen.Y};
+            const host::Image empty = host::rasterize(host::Frame{}, *animation_crop_);
+            for (const long long waited : waiting_frames_)
+                add_to_animation(empty, waited);
+        }
+        if (animation_->frames() == 0) {
+            failures_.push_back("--animation: the session drew no frame to animate");
+            animation_->abandon();
+            return;
+        }
+        const long long now = std::llround(host_.game.clock() * 1000);
+        const long long end =
+            std::max(now - *animation_origin_, last_frame_start_ + kShortestFrameMs);
+        std::string error;
+        if (!animation_->finish(end, error))
+            failures_.push_back("--animation: cannot write " + tools::printable(error));
     }
 
     void write_settings_page() {
@@ -330,6 +421,7 @@ class Session {
     // Every output is written and checked, also after another one failed,
     // before the exit status is decided.
     int finish() {
+        finish_animation();
         if (options_.settings_png || options_.settings_text)
             write_settings_page();
         // As the game closing: the plugin unloads and its storage saves a last time.
@@ -355,6 +447,12 @@ class Session {
     std::ostream& out_;
     std::ostream& err_;
     bool show_progress_;
+    host::AnimationWriter* animation_;
+    bool animation_failed_ = false;
+    std::optional<host::Crop> animation_crop_;
+    std::vector<long long> waiting_frames_;
+    std::optional<long long> animation_origin_;
+    long long last_frame_start_ = 0;
     host::Host host_;
     host::LoadedPlugin* plugin_ = nullptr;
     tools::OutputFile trace_;
@@ -382,6 +480,8 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
             options.png_dir = "padtrail-out";
         if (!options.settings_png)
             options.settings_png = *options.png_dir / "settings.png";
+        if (!options.animation)
+            options.animation = *options.png_dir / "demo.webp";
     } else {
         std::string text, reason;
         if (!read_script(*options.session, text, reason)) {
@@ -404,6 +504,19 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         return 2;
     }
 
+    // Claimed now, so an animation that cannot be written is known before the
+    // session runs; the demo's folder is made for it first.
+    host::AnimationWriter animation;
+    if (options.animation) {
+        std::string error;
+        if (demo && !make_folder(*options.png_dir, err))
+            return 1;
+        if (!animation.open(*options.animation, error)) {
+            err << "padtrail-host: --animation: cannot write " << tools::printable(error) << "\n";
+            return 2;
+        }
+    }
+
     std::error_code error;
     if (!fs::is_regular_file(options.plugin, error)) {
         err << "padtrail-host: no plugin module at " << tools::printable(options.plugin.string())
@@ -420,7 +533,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         (!make_folder(*options.png_dir, err) || !remove_old_frames(*options.png_dir, out, err)))
         return 1;
 
-    Session session(options, out, err, show_progress);
+    Session session(options, out, err, show_progress, options.animation ? &animation : nullptr);
     const int status = session.run(directives);
     if (status == 0 && demo) {
         out << "\nDemo pictures written to " << fs::absolute(*options.png_dir).string() << ":\n";
@@ -428,6 +541,8 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
             out << "  " << picture.filename().string() << "\n";
         out << "  " << options.settings_png->filename().string()
             << "  (the plugin's settings page)\n";
+        out << "  " << options.animation->filename().string()
+            << "  (the whole session, animated)\n";
     }
     return status;
 }

@@ -192,12 +192,20 @@ std::vector<Directive> demo_session() {
         d.kind = kind;
         return d;
     };
+    // A frame every other tick, 60 a second, for the animation; the stills are
+    // the frames taken below.
+    int ticks = 0;
     auto tick = [&](float steer, float pitch, bool jump) {
         Directive d = make(Directive::Kind::tick);
         d.steer = steer;
         d.pitch = pitch;
         d.jump = jump;
         demo.push_back(d);
+        if (++ticks % 2 == 0) {
+            Directive moving = make(Directive::Kind::frame);
+            moving.still = false;
+            demo.push_back(moving);
+        }
     };
     auto frame = [&] { demo.push_back(make(Directive::Kind::frame)); };
     auto wait = [&](double seconds) {

@@ -21,6 +21,7 @@ struct Directive {
     Kind kind = Kind::tick;
     int line = 0;        // in the script, from 1
     int count = 1;       // tick, frame, cars
+    bool still = true;   // frame: also written as a picture (else only animated)
     float steer = 0;     // tick
     float pitch = 0;     // tick
     bool jump = false;   // tick

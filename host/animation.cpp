@@ -1,0 +1,136 @@
+#include "animation.h"
+
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>  // std::strerror
+#include <random>
+
+#include "text_format.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+AnimationWriter::~AnimationWriter() {
+    abandon();
+}
+
+bool AnimationWriter::open(const fs::path& path, std::string& error) {
+    abandon();
+    std::mt19937_64 random(std::random_device{}());
+    fs::path temporary = path;
+    temporary += fmt::format(".{:016x}.tmp", random());
+    std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
+    if (!file) {
+        error = fmt::format("{}: {}", path.string(), std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    path_ = path;
+    temporary_ = temporary;
+    return true;
+}
+
+bool AnimationWriter::add(const Image& image, long long start_ms, std::string& error) {
+    if (temporary_.empty()) {
+        error = "no animation file is open";
+        return false;
+    }
+    if (!encoder_) {
+        WebPAnimEncoderOptions options;
+        if (!WebPAnimEncoderOptionsInit(&options)) {
+            error = "libwebp: wrong version";
+            return false;
+        }
+        options.allow_mixed = 0;  // lossless throughout
+        options.anim_params.loop_count = 0;
+        options.anim_params.bgcolor = kBackground;
+        encoder_ = WebPAnimEncoderNew(image.width, image.height, &options);
+        if (!encoder_) {
+            error = "libwebp: cannot start an animation";
+            return false;
+        }
+        width_ = image.width;
+        height_ = image.height;
+    }
+    if (image.width != width_ || image.height != height_) {
+        error = "animation frames differ in size";
+        return false;
+    }
+
+    WebPConfig config;
+    WebPPicture picture;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
+        error = "libwebp: wrong version";
+        return false;
+    }
+    config.lossless = 1;
+    config.exact = 1;
+    config.quality = 25;  // for lossless, the effort: frames differ little
+    config.method = 1;
+    picture.use_argb = 1;
+    picture.width = image.width;
+    picture.height = image.height;
+    // 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
+    bool ok =
+        WebPPictureImportBGRA(&picture, reinterpret_cast<const std::uint8_t*>(image.pixels.data()),
+                              image.width * 4) &&
+        WebPAnimEncoderAdd(encoder_, &picture, static_cast<int>(start_ms), &config);
+    if (!ok)
+        error = fmt::format("libwebp: {}", WebPAnimEncoderGetError(encoder_));
+    WebPPictureFree(&picture);
+    frames_ += ok;
+    return ok;
+}
+
+bool AnimationWriter::finish(long long end_ms, std::string& error) {
+    if (temporary_.empty() || !encoder_) {
+        error = "the animation has no frames";
+        abandon();
+        return false;
+    }
+    WebPData data;
+    WebPDataInit(&data);
+    bool ok = WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(end_ms), nullptr) &&
+              WebPAnimEncoderAssemble(encoder_, &data);
+    if (!ok)
+        error = fmt::format("libwebp: {}", WebPAnimEncoderGetError(encoder_));
+    if (ok) {
+        std::FILE* file = std::fopen(temporary_.string().c_str(), "wb");
+        ok = file && std::fwrite(data.bytes, 1, data.size, file) == data.size;
+        if (file && std::fclose(file) != 0)
+            ok = false;
+        if (!ok)
+            error = fmt::format("{}: {}", path_.string(), std::strerror(errno));
+    }
+    WebPDataClear(&data);
+    if (ok) {
+        std::error_code renamed;
+        fs::rename(temporary_, path_, renamed);
+        if (renamed) {
+            error = fmt::format("{}: {}", path_.string(), renamed.message());
+            ok = false;
+        } else {
+            temporary_.clear();
+        }
+    }
+    abandon();
+    return ok;
+}
+
+void AnimationWriter::abandon() {
+    if (encoder_)
+        WebPAnimEncoderDelete(encoder_);
+    encoder_ = nullptr;
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);
+    }
+    temporary_.clear();
+    frames_ = 0;
+}
+
+}  // namespace host
