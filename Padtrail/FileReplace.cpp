@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "FileOpen.h"
 #include "TextFormat.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ bool OldPermissions(const fs::path& target, fs::perms& mode, bool& exists, std::
         return false;
     }
     // Opening for update writes nothing; it asks whether this writer may.
-    std::FILE* probe = std::fopen(target.string().c_str(), "r+");
+    std::FILE* probe = OpenForUpdate(target);
     if (!probe) {
         reason = ErrnoText();
         return false;
@@ -57,13 +58,13 @@ bool ReplaceFile(const fs::path& target, const std::string& text, std::string& r
     if (!OldPermissions(target, mode, exists, reason))
         return false;
 
-    // "x": create exclusively. A link or file at the chosen name makes the open
-    // fail instead of being written through; a new name is then tried.
+    // A link or file at the chosen name makes the creation fail instead of
+    // being written through; a new name is then tried.
     fs::path temporary;
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 8 && !file; ++attempt) {
         temporary = TemporaryName(target);
-        file = std::fopen(temporary.string().c_str(), "wx");
+        file = CreateExclusive(temporary);
         if (!file && errno != EEXIST)
             break;
     }

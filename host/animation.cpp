@@ -1,11 +1,14 @@
 #include "animation.h"
 
+#include <webp/demux.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>  // std::strerror
+#include <fstream>
+#include <sstream>
 #include <random>
 
 #include "text_format.h"
@@ -131,6 +134,42 @@ void AnimationWriter::abandon() {
     }
     temporary_.clear();
     frames_ = 0;
+}
+
+bool read_animation(const fs::path& path, DecodedAnimation& animation, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string bytes = buffer.str();
+    const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_BGRA;  // little-endian 0xAARRGGBB words
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder) {
+        error = path.string() + ": not an animated WebP";
+        return false;
+    }
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(decoder, &info);
+    animation = {};
+    animation.width = static_cast<int>(info.canvas_width);
+    animation.height = static_cast<int>(info.canvas_height);
+    const std::size_t pixels = std::size_t(animation.width) * animation.height;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        std::uint8_t* canvas = nullptr;
+        int end = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &canvas, &end)) {
+            error = path.string() + ": a frame cannot be decoded";
+            WebPAnimDecoderDelete(decoder);
+            return false;
+        }
+        const auto* words = reinterpret_cast<const std::uint32_t*>(canvas);
+        animation.frames.emplace_back(words, words + pixels);
+        animation.ends_ms.push_back(end);
+    }
+    WebPAnimDecoderDelete(decoder);
+    return true;
 }
 
 }  // namespace host

@@ -4,8 +4,10 @@
 // as pixels; only the encoded animation grows. The file is written beside its
 // final name and renamed into place when it is complete, so no half-written
 // animation ever stands under that name.
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "raster.h"
 
@@ -41,5 +43,16 @@ class AnimationWriter {
     int height_ = 0;
     int frames_ = 0;
 };
+
+// An animation read back: each frame as the whole canvas, 0xAARRGGBB pixels,
+// and the time it ends. Identical frames in a row are stored as one.
+struct DecodedAnimation {
+    int width = 0;
+    int height = 0;
+    std::vector<std::vector<std::uint32_t>> frames;
+    std::vector<int> ends_ms;
+};
+bool read_animation(const std::filesystem::path& path, DecodedAnimation& animation,
+                    std::string& error);
 
 }  // namespace host

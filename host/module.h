@@ -1,6 +1,6 @@
 #pragma once
 // A loadable module opened from disk. The only platform-specific part of the
-// host: module_posix.cpp here, a LoadLibrary twin on Windows.
+// host: module_posix.cpp and its twin module_win32.cpp.
 #include <filesystem>
 #include <memory>
 #include <string>

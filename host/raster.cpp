@@ -54,6 +54,10 @@ class CairoSink final : public ShapeSink {
 
 }  // namespace
 
+bool pictures_available() {
+    return true;
+}
+
 Image rasterize(const Frame& frame, int width, int height) {
     return rasterize(frame, Crop{0, 0, width, height});
 }

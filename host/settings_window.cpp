@@ -1,8 +1,6 @@
 #include "settings_window.h"
 
-#include <GL/osmesa.h>
 #include <imgui.h>
-#include <imgui_impl_opengl2.h>
 #include <imgui_internal.h>  // GImGui->HoveredId, for finding controls
 
 #include <vector>
@@ -75,46 +73,13 @@ std::string SettingsWindow::draw(PluginSettingsWindow& page, Mouse mouse,
                                  const std::function<void()>& inside) {
     clipboard_.clear();
     frame(page, mouse, inside, true);
-    return clipboard_;
-}
-
-bool SettingsWindow::render_png(PluginSettingsWindow& page, const std::filesystem::path& path,
-                                std::string& error) {
-    OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
-    if (!mesa) {
-        error = "no off-screen OpenGL context";
-        return false;
-    }
-    Image image;
-    image.width = width_;
-    image.height = height_;
-    image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);
-    if (!OSMesaMakeCurrent(mesa, image.pixels.data(), GL_UNSIGNED_BYTE, width_, height_)) {
-        OSMesaDestroyContext(mesa);
-        error = "cannot draw into the off-screen buffer";
-        return false;
-    }
-    OSMesaPixelStore(OSMESA_Y_UP, 0);  // first row at the top, as PNG has it
-
-    ImGui::SetCurrentContext(context_);
-    ImGui_ImplOpenGL2_Init();
-    // A new window settles its layout over its first frames.
-    for (int i = 0; i < 3; ++i) {
-        ImGui_ImplOpenGL2_NewFrame();
-        frame(page, {}, {}, false);
-    }
-    glViewport(0, 0, width_, height_);
-    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    glFinish();
-    ImGui_ImplOpenGL2_Shutdown();
-    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);  // lets Mesa free the framebuffer
-    OSMesaDestroyContext(mesa);
-
-    for (auto& pixel : image.pixels)
-        pixel |= 0xFF000000u;
-    return write_png(image, path, error);
+    // Dear ImGui ends its logged lines with CR LF on Windows; the text is the
+    // same page everywhere.
+    std::string text;
+    for (std::size_t i = 0; i < clipboard_.size(); ++i)
+        if (!(clipboard_[i] == '\r' && i + 1 < clipboard_.size() && clipboard_[i + 1] == '\n'))
+            text += clipboard_[i];
+    return text;
 }
 
 unsigned item_id(SettingsWindow& window, PluginSettingsWindow& page, const char* label,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs; does nothing when they are there.
+# Installs the Debian packages the build needs, and any named as arguments;
+# does nothing when they are there.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,8 @@ packages=(
   clang libclang-rt-14-dev          # libFuzzer targets
   valgrind                          # memory check of a full session
 )
+
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

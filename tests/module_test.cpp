@@ -60,7 +60,9 @@ TEST(ModuleExports, DynamicSymbolTableCarriesThePluginBase) {
              "_ZTV15BakkesModPlugin",            // virtual table
              "_ZN15BakkesModPlugin6onLoadEv",    //
              "_ZN15BakkesModPlugin8onUnloadEv",  //
-             "_ZN15BakkesModPlugin8ZeroFillEm",  // zero fill
+             // zero fill, std::size_t: unsigned long, or unsigned long long on Windows
+             sizeof(std::size_t) == sizeof(unsigned long) ? "_ZN15BakkesModPlugin8ZeroFillEm"
+                                                          : "_ZN15BakkesModPlugin8ZeroFillEy",
          })
         EXPECT_NE(open.module->symbol(name), nullptr) << name;
     // The module's own Dear ImGui stays private.

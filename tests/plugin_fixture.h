@@ -11,6 +11,12 @@
 
 #include "Padtrail.h"
 #include "plugin_host.h"
+#include "raster.h"
+
+// Tests of pictures do not apply to a build without them (the Windows one).
+#define SKIP_WITHOUT_PICTURES()                                                                    \
+    if (!host::pictures_available())                                                               \
+    GTEST_SKIP() << "this build has no pictures"
 
 class TempFolder {
   public:
@@ -32,8 +38,18 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-inline std::string ReadFile(const std::filesystem::path& path) {
+// A file's bytes as they are.
+inline std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A text file as the program reads it: its lines end in a line feed, also
+// where Windows stores CR LF.
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

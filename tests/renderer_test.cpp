@@ -275,6 +275,7 @@ TEST_F(Renderer, TraceLinesAreJsonOfEveryCall) {
 }
 
 TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
+    SKIP_WITHOUT_PICTURES();
     Ready();
     Tick(0.5f, 0.5f, false);  // newest icon at 240..249, white
     const host::Image image = host::rasterize(host->game.frame(), 400, 400);
@@ -295,7 +296,7 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     TempFolder folder;
     std::string error;
     ASSERT_TRUE(host::write_png(image, folder.path() / "frame.png", error)) << error;
-    EXPECT_EQ(ReadFile(folder.path() / "frame.png").substr(1, 3), "PNG");
+    EXPECT_EQ(ReadBytes(folder.path() / "frame.png").substr(1, 3), "PNG");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // padtrail-host end to end: arguments, session scripts and what it writes.
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <webp/demux.h>
 
 #include "plugin_fixture.h"
+#include "animation.h"
 #include "raster.h"
 #include "session_runner.h"
 
@@ -20,38 +20,11 @@ bool OutlineColour(std::uint32_t pixel) {
            near(pixel & 0xFF, 189 * a + (host::kBackground & 0xFF) * (1 - a));
 }
 
-// An animated WebP decoded: each frame's pixels as 0xAARRGGBB, and when it ends.
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<std::vector<std::uint32_t>> frames;
-    std::vector<int> ends_ms;
-};
-
-Decoded Animation(const std::string& path) {
-    const std::string bytes = ReadFile(path);
-    WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-    WebPAnimDecoderOptions options;
-    WebPAnimDecoderOptionsInit(&options);
-    options.color_mode = MODE_BGRA;  // little-endian 0xAARRGGBB words
-    Decoded decoded;
-    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-    if (!decoder)
-        return decoded;
-    WebPAnimInfo info;
-    WebPAnimDecoderGetInfo(decoder, &info);
-    decoded.width = static_cast<int>(info.canvas_width);
-    decoded.height = static_cast<int>(info.canvas_height);
-    while (WebPAnimDecoderHasMoreFrames(decoder)) {
-        std::uint8_t* pixels = nullptr;
-        int end = 0;
-        if (!WebPAnimDecoderGetNext(decoder, &pixels, &end))
-            break;
-        const auto* words = reinterpret_cast<const std::uint32_t*>(pixels);
-        decoded.frames.emplace_back(words, words + decoded.width * decoded.height);
-        decoded.ends_ms.push_back(end);
-    }
-    WebPAnimDecoderDelete(decoder);
-    return decoded;
+host::DecodedAnimation Animation(const std::string& path) {
+    host::DecodedAnimation animation;
+    std::string error;
+    EXPECT_TRUE(host::read_animation(path, animation, error)) << error;
+    return animation;
 }
 
 class Runner : public ::testing::Test {
@@ -103,6 +76,7 @@ class Runner : public ::testing::Test {
 };
 
 TEST_F(Runner, DemoWritesItsPictures) {
+    SKIP_WITHOUT_PICTURES();
     ASSERT_EQ(Run({"--png-dir", Path("out"), "--data", Path("data")}), 0) << err.str();
     std::set<std::string> stills;
     for (const auto& entry : std::filesystem::directory_iterator(Path("out")))
@@ -189,12 +163,14 @@ TEST_F(Runner, BadArguments) {
         {{Path("folder")},
          2,
          "cannot read the session script " + Path("folder") + ": it is a folder"},
+#ifndef _WIN32
         {{"/dev/zero"}, 2, "cannot read the session script /dev/zero: it is larger than 16 MiB"},
+#endif
         {{"--plugin", "/nonexistent/Padtrail.so", "--data", Path("d")}, 1, "no plugin module at"},
         {{"--plugin", Path("folder"), "--data", Path("d")}, 1, "no plugin module at"},
         {{Path("session.txt"), "--plugin", Path("text.txt"), "--data", Path("d")},
          1,
-         "cannot load the plugin: " + Path("text.txt") + ": file too short"},
+         "cannot load the plugin: " + Path("text.txt") + ": "},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Run(row.args), row.status) << row.message;
@@ -212,7 +188,7 @@ TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAModuleByBareName) {
     std::filesystem::current_path(std::filesystem::path(PADTRAIL_MODULE).parent_path());
     const int status = RunScript("tick 1 1 0 0\nframe 1\n",
                                  {"--screen=640x480", "--trace=" + Path("trace.jsonl"), "--plugin",
-                                  std::filesystem::path(PADTRAIL_MODULE).filename()});
+                                  std::filesystem::path(PADTRAIL_MODULE).filename().string()});
     std::filesystem::current_path(before);
     ASSERT_EQ(status, 0) << err.str();
     EXPECT_EQ(IconsAt(285, 195), 1);
@@ -221,7 +197,9 @@ TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAModuleByBareName) {
 TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
     const std::string script = Path("session.txt"), trace = Path("trace.jsonl");
     std::filesystem::create_directories(Path("data/cfg"));
+#ifndef _WIN32
     std::filesystem::create_symlink(trace, Path("link.jsonl"));
+#endif
     const struct {
         std::vector<std::string> more;
         std::string message;
@@ -230,8 +208,10 @@ TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
         {{"--trace", Path("data/cfg/Padtrail.cfg")}, "--trace names the cfg file"},
         {{"--settings-text", PADTRAIL_MODULE}, "--settings-text names the plugin module"},
         {{"--trace", Path("log.txt")}, "--trace and --log name the same file"},
-        {{"--trace", trace, "--settings-png", Path("link.jsonl")},
-         "--trace and --settings-png name the same file"},
+#ifndef _WIN32
+        {{"--trace", trace, "--settings-text", Path("link.jsonl")},
+         "--trace and --settings-text name the same file"},
+#endif
         {{"--trace", Path("sub/../log.txt")}, "--trace and --log name the same file"},
     };
     for (const auto& row : rows) {
@@ -242,6 +222,7 @@ TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
     }
 }
 
+#ifndef _WIN32  // /dev/full
 TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
     std::ofstream(Path("session.txt")) << "tick 1 1 0 0\nframe 1\n";
     ASSERT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--log", "/dev/full", "--trace",
@@ -256,19 +237,22 @@ TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
               std::string::npos);
     EXPECT_EQ(IconsAt(285, 195), 1);
 }
+#endif
 
 TEST_F(Runner, AnUnusableDataFolderFailsWithItsReason) {
     std::filesystem::create_directories(Path("data"));
     std::ofstream(Path("data/cfg")) << "a file where the folder goes";
     EXPECT_EQ(RunScript("tick 1 0 0 0\n"), 1);
     EXPECT_NE(err.str().find("padtrail-host: cannot use the data folder " + Path("data") +
-                             ": cannot create " + Path("data/cfg") + ": "),
+                             ": cannot create " +
+                             (std::filesystem::path(Path("data")) / "cfg").string() + ": "),
               std::string::npos)
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(Path("log.txt")));
 }
 
 TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
+    SKIP_WITHOUT_PICTURES();
     std::filesystem::create_directories(Path("frames"));
     for (const char* name : {"frame-000007.png", "frame-000012.png", "keep.png"})
         std::ofstream(Path("frames") + "/" + name) << "old";
@@ -295,13 +279,14 @@ TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {
 }
 
 TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
+    SKIP_WITHOUT_PICTURES();
     const std::string script = "wait 0.5\ntick 30 0.5 0.5 0\nframe 1\ntick 2 -0.5 0 0\nframe 2\n"
                                "tick 1 0 0 1\nwait 1\nframe 1\n";
     ASSERT_EQ(RunScript(script, {"--png-dir", Path("frames"), "--crop", "100,100,200,150",
                                  "--animation", Path("anim.webp")}),
               0)
         << err.str();
-    const Decoded animation = Animation(Path("anim.webp"));
+    const host::DecodedAnimation animation = Animation(Path("anim.webp"));
     EXPECT_EQ(animation.width, 200);
     EXPECT_EQ(animation.height, 150);
     // The frames start at 0, two ticks later (17 ms), with no time between
@@ -326,12 +311,13 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
 
     // Without --crop: the view's box (180 pixels) and a margin of 22 around it.
     ASSERT_EQ(RunScript("frame 1\n", {"--animation", Path("view.webp")}), 0) << err.str();
-    const Decoded view = Animation(Path("view.webp"));
+    const host::DecodedAnimation view = Animation(Path("view.webp"));
     EXPECT_EQ(view.width, 224);
     EXPECT_EQ(view.height, 224);
 }
 
 TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
+    SKIP_WITHOUT_PICTURES();
     EXPECT_EQ(RunScript("frame 1\n", {"--animation", Path("missing/anim.webp")}), 2);
     EXPECT_NE(err.str().find("--animation: cannot write " + Path("missing/anim.webp")),
               std::string::npos)
@@ -409,6 +395,7 @@ TEST_F(Runner, GameStateDirectives) {
 }
 
 TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
+    SKIP_WITHOUT_PICTURES();
     ASSERT_EQ(RunScript("tick 30 0.5 0.5 0\nframe 3\ntick 1 nan inf 1\nframe 2\n",
                         {"--trace", Path("trace.jsonl"), "--png-dir", Path("frames"), "--screen",
                          "640x480", "--settings-text", Path("page.txt")}),

@@ -2,8 +2,10 @@
 // that no crash, kill or unwritable folder loses the saved settings.
 #include <algorithm>
 #include <csignal>
-#include <sys/wait.h>
+#ifndef _WIN32
+#include <sys/wait.h>  // the tests with writer processes
 #include <unistd.h>
+#endif
 
 #include "PersistentStorage.h"
 #include "Log.h"
@@ -66,6 +68,29 @@ TEST_F(Storage, WriteconfigWritesEveryVariableSortedByName) {
     Load();
     Console("writeconfig");  // before the delayed load too
     EXPECT_EQ(ReadFile(CfgPath()), kDefaultFile);
+    // A text file: its lines end in CR LF on Windows.
+#ifdef _WIN32
+    const std::string lineEnd = "\r\n";
+#else
+    const std::string lineEnd = "\n";
+#endif
+    std::string bytes;
+    for (const char c : std::string(kDefaultFile))
+        bytes += c == '\n' ? lineEnd : std::string(1, c);
+    EXPECT_EQ(ReadBytes(CfgPath()), bytes);
+}
+
+TEST_F(Storage, EitherLineEndReadsBack) {
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd[0] == '\r' ? "CR LF" : "LF");
+        Restart();
+        std::ofstream(CfgPath(), std::ios::binary)
+            << "pdt_posx \"321\" //x" << lineEnd << "pdt_size \"250\" //size" << lineEnd;
+        Padtrail& p = LoadAndSettle();
+        EXPECT_EQ(p.viewX, 321);
+        EXPECT_EQ(p.viewSize, 250);
+        Unload();
+    }
 }
 
 TEST_F(Storage, WritesOnlyOnChangesAfterTheDelayedLoad) {
@@ -184,6 +209,7 @@ TEST_F(Storage, UnwritableFolderIsReportedOnceAndRecovers) {
     EXPECT_EQ(lines.size(), logged + 1);
 }
 
+#ifndef _WIN32  // writer processes are forked
 TEST_F(Storage, KilledWhileWritingLeavesACompleteFile) {
     LoadAndSettle();
     Console("writeconfig");
@@ -209,6 +235,7 @@ TEST_F(Storage, KilledWhileWritingLeavesACompleteFile) {
         EXPECT_EQ(WellFormedLines(ReadFile(CfgPath())), 22) << "round " << round;
     }
 }
+#endif
 
 // Only the cfg file and what the test put there: no temporary file is left.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
@@ -219,6 +246,7 @@ std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
     return names;
 }
 
+#ifndef _WIN32  // links
 TEST_F(Storage, NothingAtTheOldTemporaryNameIsWrittenThrough) {
     LoadAndSettle();
     const auto victim = data.path() / "victim.txt";
@@ -240,11 +268,13 @@ TEST_F(Storage, NothingAtTheOldTemporaryNameIsWrittenThrough) {
                   (std::vector<std::string>{"Padtrail.cfg", "Padtrail.cfg.tmp"}));
     }
 }
+#endif
 
 TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
     namespace fs = std::filesystem;
     LoadAndSettle();
     Console("writeconfig");
+#ifndef _WIN32  // Windows files have only the read-only attribute
     for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604)}) {
         fs::permissions(CfgPath(), mode);
         Console("pdt_posx 300");
@@ -252,6 +282,7 @@ TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
         EXPECT_NE(ReadFile(CfgPath()).find("pdt_posx \"300\""), std::string::npos);
         Console("pdt_posx 200");
     }
+#endif
 
     fs::permissions(CfgPath(), fs::perms(0444));
     const std::string before = ReadFile(CfgPath());
@@ -259,7 +290,7 @@ TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
     Console("pdt_posx 301");
     Console("pdt_posx 302");
     EXPECT_EQ(ReadFile(CfgPath()), before);
-    EXPECT_EQ(fs::status(CfgPath()).permissions(), fs::perms(0444));
+    EXPECT_EQ(fs::status(CfgPath()).permissions() & fs::perms::all, fs::perms(0444));
     const auto& lines = host->console.plugin_lines();
     ASSERT_EQ(lines.size(), logged + 1);  // once for the run of failures
     EXPECT_EQ(lines.back(), "PersistentStorage: could not write " + CfgPath().string() +
@@ -267,6 +298,7 @@ TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
     EXPECT_EQ(FolderNames(data.path() / "cfg"), std::vector<std::string>{"Padtrail.cfg"});
 }
 
+#ifndef _WIN32  // writer processes are forked
 TEST_F(Storage, TwoHostsOnOneFolderNeverLeaveAPartialFile) {
     LoadAndSettle();
     Console("writeconfig");
@@ -298,6 +330,7 @@ TEST_F(Storage, TwoHostsOnOneFolderNeverLeaveAPartialFile) {
     EXPECT_GT(reads, 100);
     EXPECT_EQ(FolderNames(data.path() / "cfg"), std::vector<std::string>{"Padtrail.cfg"});
 }
+#endif
 
 // The storage on its own, with the flags the plugin never uses.
 class StorageFlags : public ::testing::Test {

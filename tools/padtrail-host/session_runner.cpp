@@ -474,14 +474,26 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
 
     std::vector<Directive> directives;
     const bool demo = !options.session;
+    const bool wants_pictures =
+        options.png_dir || options.settings_png || options.animation || options.crop;
     if (demo) {
         directives = demo_session();
-        if (!options.png_dir)
-            options.png_dir = "padtrail-out";
-        if (!options.settings_png)
-            options.settings_png = *options.png_dir / "settings.png";
-        if (!options.animation)
-            options.animation = *options.png_dir / "demo.webp";
+        if (host::pictures_available()) {
+            if (!options.png_dir)
+                options.png_dir = "padtrail-out";
+            if (!options.settings_png)
+                options.settings_png = *options.png_dir / "settings.png";
+            if (!options.animation)
+                options.animation = *options.png_dir / "demo.webp";
+        } else if (!wants_pictures) {
+            // No pictures here: what the demo drew, and what the plugin said.
+            if (!options.trace)
+                options.trace = fs::path("padtrail-out") / "demo-trace.jsonl";
+            if (!options.log)
+                options.log = fs::path("padtrail-out") / "demo-log.txt";
+            if (!make_folder("padtrail-out", err))
+                return 1;
+        }
     } else {
         std::string text, reason;
         if (!read_script(*options.session, text, reason)) {
@@ -496,6 +508,13 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
                 << tools::printable(error->message, 300) << "\n";
             return 2;
         }
+    }
+
+    if (wants_pictures && !host::pictures_available()) {
+        err << "padtrail-host: this build has no pictures: --png-dir, --settings-png, "
+               "--animation and --crop are not available (--trace, --log and --settings-text "
+               "are)\n";
+        return 2;
     }
 
     const fs::path cfg = options.data / "cfg" / "Padtrail.cfg";
@@ -535,7 +554,10 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
 
     Session session(options, out, err, show_progress, options.animation ? &animation : nullptr);
     const int status = session.run(directives);
-    if (status == 0 && demo) {
+    if (status == 0 && demo && !host::pictures_available()) {
+        out << "\nThis build has no pictures; the demo's canvas trace and log are in "
+            << fs::absolute("padtrail-out").string() << ".\n";
+    } else if (status == 0 && demo) {
         out << "\nDemo pictures written to " << fs::absolute(*options.png_dir).string() << ":\n";
         for (const fs::path& picture : session.pictures())
             out << "  " << picture.filename().string() << "\n";
