@@ -2,7 +2,8 @@
 # Builds everything and runs the tests twice: a plain build, then one with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
 # Then the robustness gates: a full demo session under valgrind's memcheck,
-# and each fuzz target for a short bounded time.
+# and each fuzz target for a short bounded time. Last, the Windows build's
+# tests under Wine and the crosscheck between the two systems.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,7 +26,10 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 bash scripts/memcheck.sh
 bash scripts/fuzz.sh
+bash scripts/test-windows.sh
 
 # set -e stopped at the first failure; here everything passed.
 tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
-echo "checks: $((2 * tests + 3)) passed, 0 failed (${tests} test files in two builds, memcheck, two fuzz targets)"
+windows=$(ctest --test-dir build-windows -N | sed -n 's/^Total Tests: *//p')
+echo "checks: $((2 * tests + windows + 4)) passed, 0 failed (${tests} test files in two Linux" \
+  "builds, ${windows} under Wine, memcheck, two fuzz targets, the Linux/Windows crosscheck)"

@@ -100,6 +100,22 @@ TEST_F(Runner, DemoWritesItsPictures) {
     EXPECT_NE(out.str().find("Demo pictures written to"), std::string::npos);
 }
 
+TEST_F(Runner, WithoutPicturesTheDemoWritesItsTraceAndLogAndPicturesAreRefused) {
+    if (host::pictures_available())
+        GTEST_SKIP() << "this build has pictures";
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const int demo = Run({"--data", Path("data")});
+    const int refused = Run({"--animation", Path("a.webp")});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(demo, 0) << err.str();
+    EXPECT_NE(ReadFile(Path("padtrail-out/demo-trace.jsonl")).find("\"op\":\"FillBox\""),
+              std::string::npos);
+    EXPECT_TRUE(ReadFile(Path("padtrail-out/demo-log.txt")).starts_with("Padtrail Plugin loaded!"));
+    EXPECT_EQ(refused, 2);
+    EXPECT_NE(err.str().find("this build has no pictures"), std::string::npos);
+}
+
 TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
     const struct {
         std::string script;

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Windows build: Padtrail.dll, padtrail-host.exe and the tests,
+# cross-built with MinGW-w64 and run under Wine. Then the same session through
+# the Linux and the Windows runner must give the same canvas trace and log, and
+# a cfg file written on either system must read back on the other.
+# Expects the Linux build in build/ for the comparison.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
+bash scripts/windows-deps.sh build-windows/windows-deps
+
+cmake --preset windows >/dev/null
+cmake --build build-windows -j "$(nproc)"
+
+# Wine wants a prefix of its own user; creating it takes a few seconds, once.
+export WINEDEBUG=-all WINEPREFIX="$repo/build-windows/wineprefix"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+fi
+# Wine's helper processes would inherit ctest's output pipe and hold every
+# test program open for seconds: a server that stays, started beforehand.
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wine cmd /c exit >/dev/null 2>&1
+# The cross-compiling emulator (wine) runs each test program.
+ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
+
+bash scripts/windows-crosscheck.sh

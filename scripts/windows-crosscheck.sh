@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The plugin behaves the same on both systems: one session through the Linux
+# runner and, under Wine, through the Windows runner gives a byte-identical
+# canvas trace and the same log lines (the path separator apart); a cfg file
+# written on either system (LF, or CR LF on Windows) reads back on the other to
+# the same values. Expects build/ and build-windows/, and WINEPREFIX set.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+linux="$repo/build/padtrail-host"
+windows="$repo/build-windows/padtrail-host.exe"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/linux" "$work/windows"
+
+cat >"$work/session.txt" <<'SESSION'
+# load, ticks, a jump, frames, settings, unload and load again
+wait 0.2
+tick 30 -0.7 -0.7 0
+frame 1
+tick 1 -0.7 -0.7 1
+tick 20 0.5 0.25 0
+frame 1
+console pdt_size 250
+console pdt_color_outer_box "#FF000080"
+console pdt_history_length 0.5
+tick 40 0.333 -0.9 0
+frame 2
+unload
+tick 5 1 1 0
+load
+wait 0.2
+tick 10 -1 0.1 0
+frame 1
+SESSION
+
+(cd "$work/linux" && "$linux" ../session.txt --data data --trace trace.jsonl --log log.txt >/dev/null)
+(cd "$work/windows" && wine "$windows" ../session.txt --data data --trace trace.jsonl \
+  --log log.txt >/dev/null)
+cmp "$work/linux/trace.jsonl" "$work/windows/trace.jsonl"
+diff <(cat "$work/linux/log.txt") <(tr '\\' / <"$work/windows/log.txt" | tr -d '\r')
+echo "crosscheck: the same trace ($(wc -l <"$work/linux/trace.jsonl") canvas calls) and log on both"
+
+# Settings saved on one system, drawn on the other.
+printf 'wait 0.2\nconsole pdt_posx 321\nconsole pdt_size 250\nconsole pdt_color_jump_icon "#FF0000FF"\n' \
+  >"$work/save.txt"
+printf 'wait 0.2\ntick 1 0.5 0.5 1\nframe 1\n' >"$work/show.txt"
+(cd "$work/linux" && "$linux" ../save.txt --data saved >/dev/null)
+(cd "$work/windows" && wine "$windows" ../save.txt --data saved >/dev/null)
+grep -q $'\r$' "$work/windows/saved/cfg/Padtrail.cfg" || {
+  echo "crosscheck: the Windows cfg file has no CR LF line ends"
+  exit 1
+}
+cp -r "$work/linux/saved" "$work/windows/from-linux"
+cp -r "$work/windows/saved" "$work/linux/from-windows"
+(cd "$work/linux" && "$linux" ../show.txt --data saved --trace own.jsonl >/dev/null &&
+  "$linux" ../show.txt --data from-windows --trace other.jsonl >/dev/null)
+(cd "$work/windows" && wine "$windows" ../show.txt --data from-linux --trace other.jsonl >/dev/null)
+cmp "$work/linux/own.jsonl" "$work/linux/other.jsonl"
+cmp "$work/linux/own.jsonl" "$work/windows/other.jsonl"
+grep -q '"op":"SetPosition","pos":\[196,75\]' "$work/linux/own.jsonl"  # x 321, size 250
+echo "crosscheck: a cfg file written on either system reads back on the other"
