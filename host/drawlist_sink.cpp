@@ -1,0 +1,69 @@
+#include "drawlist_sink.h"
+
+#include <imgui.h>
+
+#include <algorithm>  // std::min, std::max
+#include <cmath>      // std::atan2
+#include <cstdlib>    // std::abs
+
+namespace host {
+
+namespace {
+
+ImU32 colour(Rgba c) {
+    return IM_COL32(c.r, c.g, c.b, c.a);
+}
+
+// Pixels x..x+w-1, y..y+h-1, as float corners for the draw list.
+void pixels(ImDrawList& list, float x, float y, float w, float h, ImU32 color) {
+    list.AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), color);
+}
+
+}  // namespace
+
+void DrawListSink::outline(Vector2 corner, Vector2 size, Rgba color) {
+    // Four one-pixel strips that do not overlap, so a translucent colour is
+    // laid once on every pixel, as cairo's stroke does.
+    const float x = float(corner.X), y = float(corner.Y), w = float(size.X), h = float(size.Y);
+    const ImU32 c = colour(color);
+    pixels(list_, x, y, w, 1, c);
+    if (h > 1)
+        pixels(list_, x, y + h - 1, w, 1, c);
+    if (h > 2) {
+        pixels(list_, x, y + 1, 1, h - 2, c);
+        if (w > 1)
+            pixels(list_, x + w - 1, y + 1, 1, h - 2, c);
+    }
+}
+
+void DrawListSink::fill(Vector2 corner, Vector2 size, Rgba color) {
+    pixels(list_, float(corner.X), float(corner.Y), float(size.X), float(size.Y), colour(color));
+}
+
+void DrawListSink::thin_line(Vector2 from, Vector2 to, Rgba color) {
+    const ImU32 c = colour(color);
+    if (from.X == to.X || from.Y == to.Y) {
+        // Straight lines (the grid) cover whole pixels, both ends included.
+        const float x = float(std::min(from.X, to.X)), y = float(std::min(from.Y, to.Y));
+        pixels(list_, x, y, float(std::abs(to.X - from.X)) + 1, float(std::abs(to.Y - from.Y)) + 1,
+               c);
+        return;
+    }
+    list_.AddLine(ImVec2(from.X + 0.5f, from.Y + 0.5f), ImVec2(to.X + 0.5f, to.Y + 0.5f), c, 1.0f);
+}
+
+void DrawListSink::wide_line(Vector2 from, Vector2 to, float width, Rgba color) {
+    // One convex shape, the line with its round ends, filled once: a
+    // translucent line is not darker where its ends overlap it.
+    const ImU32 c = colour(color);
+    const ImVec2 a(float(from.X), float(from.Y)), b(float(to.X), float(to.Y));
+    const float radius = width * 0.5f;
+    const float angle =
+        (from.X == to.X && from.Y == to.Y) ? 0.0f : std::atan2(b.y - a.y, b.x - a.x);
+    const float quarter = 1.5707964f;
+    list_.PathArcTo(b, radius, angle - quarter, angle + quarter);
+    list_.PathArcTo(a, radius, angle + quarter, angle + 3 * quarter);
+    list_.PathFillConvex(c);
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#pragma once
+// Where the stick comes from: an SDL game controller when one is plugged in
+// (hot-plugged at any time), otherwise the mouse dragged inside the plugin's
+// view, otherwise the keyboard.
+#include <SDL.h>
+
+#include <string>
+
+namespace padtrail_live {
+
+struct Stick {
+    float steer = 0;
+    float pitch = 0;
+    bool jump = false;
+};
+
+// The plugin's view square in window pixels, for the mouse.
+struct ViewSquare {
+    int centre_x = 200;
+    int centre_y = 200;
+    int half = 90;
+};
+
+class InputDevices {
+  public:
+    InputDevices() = default;
+    ~InputDevices();
+    InputDevices(const InputDevices&) = delete;
+    InputDevices& operator=(const InputDevices&) = delete;
+
+    // Hot-plugging and the mouse. `mouse_free`: Dear ImGui does not want the
+    // mouse (no window of the host under it).
+    void handle(const SDL_Event& event, bool mouse_free, const ViewSquare& view);
+    // The stick for a tick `seconds` after the previous one. `keyboard_free`:
+    // no text field has the keyboard.
+    Stick tick(double seconds, bool keyboard_free);
+    // "controller: NAME", "mouse" or "keyboard".
+    std::string device() const;
+
+  private:
+    void open_first_controller();
+
+    SDL_GameController* controller_ = nullptr;
+    SDL_JoystickID controller_id_ = -1;
+    std::string controller_name_;
+    bool dragging_ = false;
+    bool mouse_jump_ = false;
+    float mouse_steer_ = 0;
+    float mouse_pitch_ = 0;
+    float key_steer_ = 0;
+    float key_pitch_ = 0;
+};
+
+}  // namespace padtrail_live

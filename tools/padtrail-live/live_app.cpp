@@ -1,0 +1,713 @@
+#include "live_app.h"
+
+#include <SDL_opengl.h>
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "bakkesmod/plugin/pluginwindow.h"
+#include "drawlist_sink.h"
+#include "printable.h"
+#include "raster.h"
+
+namespace padtrail_live {
+
+namespace fs = std::filesystem;
+
+// ============================================================================
+// Index
+//   Opening and closing: window, OpenGL, Dear ImGui, the plugin
+//   One frame: events, ticks, drawing, pacing
+//   Keys and game state
+//   The host's windows: settings, console, help, status bar
+//   Recording, replay, screenshots
+// ============================================================================
+
+namespace {
+
+constexpr double kTickSeconds = 1.0 / 120.0;
+// After a stall (a window drag, a slow disk) at most this many ticks catch up
+// in one frame; the rest of the lost time is dropped rather than spiral.
+constexpr int kMostTicksPerFrame = 8;
+constexpr int kDefaultFps = 60;
+
+const char* mode_name(host::GameMode mode) {
+    switch (mode) {
+    case host::GameMode::menu:
+        return "menu";
+    case host::GameMode::training:
+        return "training";
+    case host::GameMode::offline:
+        return "offline";
+    case host::GameMode::online:
+        return "online";
+    }
+    return "menu";
+}
+
+// A plain game-like backdrop: a dark field under a lighter sky.
+void draw_backdrop(ImDrawList& list, ImVec2 size) {
+    list.AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(size.x, size.y * 0.45f),
+                                 IM_COL32(52, 74, 102, 255), IM_COL32(52, 74, 102, 255),
+                                 IM_COL32(86, 110, 136, 255), IM_COL32(86, 110, 136, 255));
+    list.AddRectFilled(ImVec2(0, size.y * 0.45f), size, IM_COL32(38, 58, 40, 255));
+}
+
+}  // namespace
+
+LiveApp::LiveApp(Options options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err) {}
+
+LiveApp::~LiveApp() {
+    close();
+}
+
+// ============================================================================
+// Opening and closing
+// ============================================================================
+
+int LiveApp::open() {
+    if (options_.replay) {
+        std::ifstream in(*options_.replay, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || fs::is_directory(*options_.replay)) {
+            err_ << "padtrail-live: cannot read the session script "
+                 << tools::printable(options_.replay->string()) << "\n";
+            return 2;
+        }
+        std::optional<padtrail_host::ScriptError> error;
+        replay_ = padtrail_host::parse_script(text.str(), error);
+        if (error) {
+            err_ << tools::printable(options_.replay->string()) << ":" << error->line << ": "
+                 << tools::printable(error->message, 300) << "\n";
+            return 2;
+        }
+    }
+    std::error_code missing;
+    if (!fs::is_regular_file(options_.plugin, missing)) {
+        err_ << "padtrail-live: no plugin module at " << tools::printable(options_.plugin.string())
+             << " (build it, or name it with --plugin)\n";
+        return 1;
+    }
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        err_ << "padtrail-live: no display: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    sdl_ready_ = true;
+    // Finding no display, SDL quietly falls back to drawing off screen; that is
+    // no display to a person, unless they asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::string(driver) == "offscreen" &&
+        !(asked && std::string(asked) == "offscreen")) {
+        err_ << "padtrail-live: no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw "
+                "off screen)\n";
+        return 1;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = SDL_CreateWindow("Padtrail live", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.size.X, options_.size.Y,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        err_ << "padtrail-live: cannot open a window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        err_ << "padtrail-live: no usable OpenGL: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    vsync_ = !options_.fps && SDL_GL_SetSwapInterval(1) == 0;
+
+    imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written beside the program
+    ImGui::StyleColorsDark();
+    if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_) || !ImGui_ImplOpenGL3_Init("#version 130")) {
+        err_ << "padtrail-live: no usable OpenGL for Dear ImGui\n";
+        return 1;
+    }
+    backends_ready_ = true;
+
+    host_ = std::make_unique<host::Host>(options_.data);
+    host_->game.screen_size = options_.size;
+    host_->game.mode = host::GameMode::training;
+    host_->game.set_match_ended(false);
+    host_->game.local_car_present = true;
+    host_->game.car_count = 1;
+    if (options_.trace && !trace_.open(*options_.trace)) {
+        err_ << "padtrail-live: --trace: cannot write " << options_.trace->string() << ": "
+             << trace_.failure() << "\n";
+        return 1;
+    }
+    if (options_.record) {
+        std::string error;
+        if (!recorder_.start(*options_.record,
+                             fmt::format("# recorded by padtrail-live; replay with padtrail-host "
+                                         "--screen {}x{}\n",
+                                         options_.size.X, options_.size.Y),
+                             error)) {
+            err_ << "padtrail-live: --record: cannot write " << options_.record->string() << ": "
+                 << error << "\n";
+            return 1;
+        }
+    }
+    if (!load_plugin())
+        return 1;
+    last_time_ = next_frame_ = wall_start_ = Clock::now();
+    cpu_start_ = std::clock();
+    return 0;
+}
+
+bool LiveApp::load_plugin() {
+    std::string error;
+    plugin_ = host_->load(options_.plugin, error);
+    if (!plugin_) {
+        err_ << "padtrail-live: cannot load the plugin: " << tools::printable(error, 500) << "\n";
+        return false;
+    }
+    return true;
+}
+
+void LiveApp::unload_plugin() {
+    if (host_ && plugin_)
+        host_->unload(plugin_);
+    plugin_ = nullptr;
+}
+
+int LiveApp::close() {
+    // As the game closing: the plugin unloads and its storage saves a last time.
+    unload_plugin();
+    std::string error;
+    if (!recorder_.stop(error))
+        failures_.push_back("--record: " + error);
+    if (trace_.is_open() && !trace_.close())
+        failures_.push_back("--trace: " + trace_.failure());
+    if (options_.stats && drawn_frames_ > 0) {
+        const double wall = std::chrono::duration<double>(Clock::now() - wall_start_).count();
+        const double cpu = double(std::clock() - cpu_start_) / CLOCKS_PER_SEC;
+        err_ << fmt::format("padtrail-live: {} frames in {:.1f} s; drawing (plugin and Dear ImGui) "
+                            "{:.3f} ms of CPU a frame; the program used {:.1f}% of one core\n",
+                            drawn_frames_, wall, 1000 * draw_cpu_seconds_ / drawn_frames_,
+                            wall > 0 ? 100 * cpu / wall : 0.0);
+        options_.stats = false;
+    }
+    host_.reset();
+    if (backends_ready_) {
+        ImGui::SetCurrentContext(imgui_);
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        backends_ready_ = false;
+    }
+    if (imgui_)
+        ImGui::DestroyContext(imgui_);
+    imgui_ = nullptr;
+    if (gl_)
+        SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
+    if (window_)
+        SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdl_ready_)
+        SDL_Quit();
+    sdl_ready_ = false;
+    for (const std::string& failure : failures_)
+        err_ << "padtrail-live: " << failure << "\n";
+    const int status = failures_.empty() ? 0 : 1;
+    failures_.clear();
+    return status;
+}
+
+int LiveApp::run() {
+    if (const int status = open()) {
+        close();
+        return status;
+    }
+    while (frame()) {
+    }
+    return close();
+}
+
+// ============================================================================
+// One frame
+// ============================================================================
+
+bool LiveApp::frame(std::optional<int> ticks) {
+    if (quit_ || !window_)
+        return false;
+    const Clock::time_point started = Clock::now();
+    ImGui::SetCurrentContext(imgui_);
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        handle(event);
+    }
+    if (quit_)
+        return false;
+
+    // Ticks: as many as real time asks for, at a fixed 120 a second.
+    const Clock::time_point now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - last_time_).count();
+    last_time_ = now;
+    int due = 0;
+    if (ticks) {
+        due = *ticks;
+    } else if (!paused_) {
+        tick_debt_ += elapsed;
+        due = static_cast<int>(tick_debt_ / kTickSeconds);
+        tick_debt_ -= due * kTickSeconds;
+        if (due > kMostTicksPerFrame) {
+            due = kMostTicksPerFrame;
+            tick_debt_ = 0;
+        }
+    } else if (step_once_) {
+        due = 1;
+    }
+    step_once_ = false;
+    run_ticks(due);
+
+    // The plugin's frame, recorded, then painted on the background.
+    const std::clock_t cpu_before = std::clock();
+    last_frame_ = host_->game.frame();
+    if (trace_.is_open())
+        trace_.write(host::trace_lines(last_frame_));
+    recorder_.line("frame 1");
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& background = *ImGui::GetBackgroundDrawList();
+    draw_backdrop(background, ImGui::GetIO().DisplaySize);
+    host::DrawListSink sink(background);
+    host::paint(last_frame_, sink);
+    draw_windows();
+    ImGui::Render();
+
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glFinish();
+    draw_cpu_seconds_ += double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+    ++drawn_frames_;
+    ++frames_;
+
+    if (options_.screenshot && frames_ >= options_.frames) {
+        quit_ = true;
+        if (!write_screenshot())
+            return false;
+        return false;
+    }
+    SDL_GL_SwapWindow(window_);
+    frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    if (!ticks)
+        pace();
+    return !quit_;
+}
+
+// Never spins: vsync where the driver gives it, and always a sleep until the
+// next frame is due, so an idle window costs little.
+void LiveApp::pace() {
+    const int fps = options_.fps.value_or(kDefaultFps);
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    next_frame_ += period;
+    const Clock::time_point now = Clock::now();
+    if (next_frame_ < now - period)
+        next_frame_ = now;  // fell behind: start counting again from here
+    if (next_frame_ > now)
+        std::this_thread::sleep_until(next_frame_);
+}
+
+void LiveApp::run_ticks(int count) {
+    for (int i = 0; i < count && plugin_; ++i) {
+        if (!replay_.empty() && replay_next_ <= replay_.size() &&
+            (replay_next_ < replay_.size() || replay_ticks_left_ > 0)) {
+            replay_step(count);
+            continue;
+        }
+        run_tick(devices_.tick(kTickSeconds, !ImGui::GetIO().WantTextInput));
+    }
+    if (!plugin_) {
+        // Unloaded: time still passes for the game, without the plugin.
+        for (int i = 0; i < count; ++i)
+            run_tick(devices_.tick(kTickSeconds, !ImGui::GetIO().WantTextInput));
+    }
+}
+
+void LiveApp::run_tick(const Stick& stick) {
+    host_->game.local_input = ControllerInput{};
+    host_->game.local_input.Steer = stick.steer;
+    host_->game.local_input.Pitch = stick.pitch;
+    host_->game.local_input.Jump = stick.jump ? 1 : 0;
+    host_->game.tick();
+    recorder_.tick(stick.steer, stick.pitch, stick.jump);
+    ++ticks_;
+}
+
+// One tick's worth of the script: directives that take no time run at once,
+// a `tick` line gives this tick its input, and a `wait` lets its time pass.
+void LiveApp::replay_step(int& ticks_left) {
+    (void)ticks_left;
+    while (replay_next_ < replay_.size() || replay_ticks_left_ > 0) {
+        if (replay_ticks_left_ > 0) {
+            const padtrail_host::Directive& d = replay_[replay_next_ - 1];
+            --replay_ticks_left_;
+            run_tick(Stick{d.steer, d.pitch, d.jump});
+            return;
+        }
+        if (replay_wait_left_ > 0) {
+            replay_wait_left_ -= kTickSeconds;
+            host_->game.advance(kTickSeconds);
+            recorder_.line(fmt::format("wait {}", kTickSeconds));
+            return;
+        }
+        const padtrail_host::Directive& d = replay_[replay_next_++];
+        using Kind = padtrail_host::Directive::Kind;
+        switch (d.kind) {
+        case Kind::tick:
+            replay_ticks_left_ = d.count;
+            break;
+        case Kind::wait:
+            replay_wait_left_ = d.seconds;
+            break;
+        case Kind::frame:
+            break;  // the window draws its own frames
+        case Kind::console:
+            host_->console.execute(d.text);
+            recorder_.line("console " + d.text);
+            break;
+        case Kind::mode:
+            host_->game.mode = d.mode;
+            recorder_.line(std::string("mode ") + mode_name(d.mode));
+            break;
+        case Kind::match:
+            host_->game.set_match_ended(d.flag);
+            recorder_.line(d.flag ? "match ended" : "match running");
+            break;
+        case Kind::car:
+            host_->game.local_car_present = d.flag;
+            recorder_.line(d.flag ? "car local" : "car none");
+            break;
+        case Kind::cars:
+            host_->game.car_count = d.count;
+            recorder_.line(fmt::format("cars {}", d.count));
+            break;
+        case Kind::unload:
+            unload_plugin();
+            recorder_.line("unload");
+            break;
+        case Kind::load:
+            if (load_plugin())
+                recorder_.line("load");
+            break;
+        }
+    }
+}
+
+// ============================================================================
+// Keys and game state
+// ============================================================================
+
+ViewSquare LiveApp::view() const {
+    auto value = [&](const char* name, int fallback) {
+        host::ConsoleVariable* variable = host_ ? host_->console.variable(name) : nullptr;
+        return variable ? CVarWrapper(variable, 0).getIntValue() : fallback;
+    };
+    return {value("pdt_posx", 200), value("pdt_posy", 200), value("pdt_size", 180) / 2};
+}
+
+void LiveApp::handle(const SDL_Event& event) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        quit_ = true;
+        return;
+    }
+    devices_.handle(event, !io.WantCaptureMouse, view());
+    if (event.type == SDL_KEYDOWN && !event.key.repeat)
+        key(event.key.keysym.sym);
+}
+
+void LiveApp::key(SDL_Keycode key) {
+    const bool typing = ImGui::GetIO().WantTextInput;
+    switch (key) {
+    case SDLK_F1:
+        help_shown_ = !help_shown_;
+        return;
+    case SDLK_F2:
+        settings_shown_ = !settings_shown_;
+        return;
+    case SDLK_F6:
+        console_shown_ = !console_shown_;
+        return;
+    case SDLK_F3: {
+        const host::GameMode next[] = {host::GameMode::offline, host::GameMode::online,
+                                       host::GameMode::menu, host::GameMode::training};
+        host_->game.mode =
+            next[static_cast<int>(host_->game.mode) == 0 ? 3
+                                                         : static_cast<int>(host_->game.mode) - 1];
+        recorder_.line(std::string("mode ") + mode_name(host_->game.mode));
+        return;
+    }
+    case SDLK_F4: {
+        const bool ended = host_->game.online_game().GetbMatchEnded() == 0 &&
+                           host_->game.game_event_as_server().GetbMatchEnded() == 0;
+        host_->game.set_match_ended(ended);
+        recorder_.line(ended ? "match ended" : "match running");
+        return;
+    }
+    case SDLK_F7:
+        host_->game.local_car_present = !host_->game.local_car_present;
+        recorder_.line(host_->game.local_car_present ? "car local" : "car none");
+        return;
+    case SDLK_F8:
+        host_->game.car_count = (host_->game.car_count + 1) % 5;
+        recorder_.line(fmt::format("cars {}", host_->game.car_count));
+        return;
+    case SDLK_F5:
+        // A developer rebuilds the module and sees the change at once.
+        unload_plugin();
+        recorder_.line("unload");
+        if (load_plugin())
+            recorder_.line("load");
+        else
+            quit_ = true;
+        return;
+    case SDLK_F9:
+        toggle_recording();
+        return;
+    case SDLK_ESCAPE:
+        if (!typing)
+            quit_ = true;
+        return;
+    default:
+        break;
+    }
+    if (typing)
+        return;
+    if (key == SDLK_p)
+        paused_ = !paused_;
+    else if (key == SDLK_PERIOD && paused_)
+        step_once_ = true;
+}
+
+// ============================================================================
+// The host's windows
+// ============================================================================
+
+void LiveApp::draw_windows() {
+    if (settings_shown_)
+        draw_settings();
+    if (console_shown_)
+        draw_console();
+    if (help_shown_)
+        draw_help();
+    draw_status();
+}
+
+// The plugin's page, drawn by the module into this context, inside a window
+// the host opens, as the real host does it.
+void LiveApp::draw_settings() {
+    auto* page = plugin_ ? dynamic_cast<PluginSettingsWindow*>(plugin_->object) : nullptr;
+    ImGui::SetNextWindowPos(ImVec2(kSettingsX, kSettingsY), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(640, 560), ImGuiCond_FirstUseEver);
+    const std::string title =
+        (page ? page->GetPluginName() : std::string("Plugins")) + "###PluginSettings";
+    if (ImGui::Begin(title.c_str(), &settings_shown_)) {
+        if (page) {
+            page->SetImGuiContext(reinterpret_cast<std::uintptr_t>(imgui_));
+            page->RenderSettings();
+            ImGui::SetCurrentContext(imgui_);
+        } else {
+            ImGui::TextUnformatted("The plugin is not loaded.");
+        }
+    }
+    ImGui::End();
+}
+
+void LiveApp::draw_console() {
+    ImGui::SetNextWindowSize(ImVec2(720, 320), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(40, 360), ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Console", &console_shown_)) {
+        const float input_height = ImGui::GetFrameHeightWithSpacing();
+        ImGui::BeginChild("lines", ImVec2(0, -input_height));
+        const auto& lines = host_->console.lines();
+        const std::size_t first = lines.size() > 500 ? lines.size() - 500 : 0;
+        for (std::size_t i = first; i < lines.size(); ++i)
+            ImGui::TextUnformatted(tools::printable(lines[i], 300).c_str());
+        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY())
+            ImGui::SetScrollHereY(1.0f);
+        ImGui::EndChild();
+
+        char buffer[512] = {};
+        console_input_.copy(buffer, sizeof buffer - 1);
+        auto history = [](ImGuiInputTextCallbackData* data) {
+            auto* self = static_cast<LiveApp*>(data->UserData);
+            auto& past = self->console_history_;
+            if (past.empty())
+                return 0;
+            int& at = self->history_position_;
+            if (data->EventKey == ImGuiKey_UpArrow)
+                at = at < 0 ? int(past.size()) - 1 : std::max(0, at - 1);
+            else if (data->EventKey == ImGuiKey_DownArrow)
+                at = at < 0 || at + 1 >= int(past.size()) ? -1 : at + 1;
+            data->DeleteChars(0, data->BufTextLen);
+            if (at >= 0)
+                data->InsertChars(0, past[at].c_str());
+            return 0;
+        };
+        ImGui::SetNextItemWidth(-1);
+        const bool entered = ImGui::InputText("##line", buffer, sizeof buffer,
+                                              ImGuiInputTextFlags_EnterReturnsTrue |
+                                                  ImGuiInputTextFlags_CallbackHistory,
+                                              history, this);
+        console_input_ = buffer;
+        if (entered && !console_input_.empty()) {
+            host_->console.execute(console_input_);
+            recorder_.line("console " + console_input_);
+            console_history_.push_back(console_input_);
+            history_position_ = -1;
+            console_input_.clear();
+            ImGui::SetKeyboardFocusHere(-1);
+        }
+    }
+    ImGui::End();
+}
+
+void LiveApp::draw_help() {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 420, 20), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin("Keys", &help_shown_,
+                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::TextUnformatted("Stick: a game controller (left stick, south button jumps),\n"
+                           "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
+                           "  view (right button jumps)\n"
+                           "F1  this help\n"
+                           "F2  the plugin's settings window\n"
+                           "F6  the console\n"
+                           "F3  game state: training, offline, online, menu\n"
+                           "F4  match running or ended\n"
+                           "F7  local car present or not\n"
+                           "F8  cars the input event fires for (0 to 4)\n"
+                           "P   pause; .  one tick while paused\n"
+                           "F5  reload the module from disk\n"
+                           "F9  start or stop recording a session script\n"
+                           "Esc quit");
+    ImGui::End();
+}
+
+void LiveApp::draw_status() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float height = ImGui::GetFrameHeight();
+    ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y - height));
+    ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, height));
+    ImGui::SetNextWindowBgAlpha(0.75f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 3));
+    ImGui::Begin("##status", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+    const host::Game& game = host_->game;
+    const bool ended = host_->game.online_game().GetbMatchEnded() != 0 ||
+                       host_->game.game_event_as_server().GetbMatchEnded() != 0;
+    const std::string status =
+        fmt::format("{} | match {} | {} | cars {} | {} | tick {} | recording {} | {:.1f} ms{}{}",
+                    mode_name(game.mode), ended ? "ended" : "running",
+                    game.local_car_present ? "local car" : "no local car", game.car_count,
+                    devices_.device(), ticks_, recorder_.recording() ? "on" : "off", frame_ms_,
+                    paused_ ? " | paused" : "", plugin_ ? "" : " | plugin unloaded");
+    ImGui::TextUnformatted(status.c_str());
+    ImGui::End();
+    ImGui::PopStyleVar();
+}
+
+// ============================================================================
+// Recording and screenshots
+// ============================================================================
+
+void LiveApp::toggle_recording() {
+    std::string error;
+    if (recorder_.recording()) {
+        if (!recorder_.stop(error))
+            failures_.push_back("recording: " + error);
+        return;
+    }
+    const fs::path path = options_.record.value_or(fs::path("padtrail-live-recording.txt"));
+    // A recording started now starts from the game state of now.
+    if (!recorder_.start(path,
+                         fmt::format("# recorded by padtrail-live from tick {}; replay with "
+                                     "padtrail-host --screen {}x{}\n",
+                                     ticks_, options_.size.X, options_.size.Y),
+                         error)) {
+        failures_.push_back("recording: cannot write " + path.string() + ": " + error);
+        return;
+    }
+    game_state("");
+}
+
+void LiveApp::game_state(const std::string&) {
+    const host::Game& game = host_->game;
+    recorder_.line(std::string("mode ") + mode_name(game.mode));
+    recorder_.line(fmt::format("cars {}", game.car_count));
+    recorder_.line(game.local_car_present ? "car local" : "car none");
+}
+
+bool LiveApp::write_screenshot() {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    host::Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(std::size_t(width) * height);
+    std::vector<std::uint32_t> rows(image.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < height; ++y)  // OpenGL's first row is the bottom one
+        for (int x = 0; x < width; ++x)
+            image.pixels[std::size_t(y) * width + x] =
+                rows[std::size_t(height - 1 - y) * width + x] | 0xFF000000u;
+    std::string error;
+    if (!host::write_png(image, *options_.screenshot, error)) {
+        failures_.push_back("--screenshot: cannot write " + error);
+        return false;
+    }
+    return true;
+}
+
+// ============================================================================
+// The program
+// ============================================================================
+
+int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
+        std::ostream& err) {
+    Options options;
+    const fs::path default_plugin = fs::path(program_dir) / tools::default_module_name();
+    if (const int status = parse_options(args, default_plugin, options, out, err))
+        return status < 0 ? 0 : status;
+    LiveApp app(options, out, err);
+    return app.run();
+}
+
+}  // namespace padtrail_live

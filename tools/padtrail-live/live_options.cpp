@@ -1,0 +1,76 @@
+#include "live_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+#include <sstream>
+
+namespace padtrail_live {
+
+namespace {
+
+const char* const kDescription =
+    R"(The Padtrail plugin live in a window: the real module loaded into the simulated
+host, driven by a game controller, the keyboard or the mouse at 120 input ticks
+a second. F1 shows the keys.)";
+
+const char* const kFooter = R"(
+Keys: F1 help, F2 settings window, F6 console, F3 game state, F4 match running
+or ended, F7 local car, F8 number of cars, P pause, . one tick while paused,
+F5 reload the module from disk, F9 start or stop recording, Esc quit.
+
+Exit status: 0 success, 2 bad arguments, 1 any other failure (no display, no
+usable OpenGL, no module).)";
+
+}  // namespace
+
+int parse_options(const std::vector<std::string>& args, const std::filesystem::path& default_plugin,
+                  Options& options, std::ostream& out, std::ostream& err) {
+    CLI::App app(kDescription, "padtrail-live");
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("padtrail-live ") + kVersion);
+    tools::add_shared_options(app, options, default_plugin.string());
+    std::string size;
+    app.add_option("--size", size,
+                   "the window's size, and the screen size the plugin sees "
+                   "when it loads (default 1280x720)")
+        ->option_text("WxH");
+    app.add_option("--fps", options.fps,
+                   "frames a second, paced by the clock (default: the "
+                   "display's vsync, at most 60)")
+        ->option_text("N")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--record", options.record,
+                   "write what is played as a padtrail-host session script")
+        ->option_text("FILE");
+    app.add_option("--replay", options.replay, "play a session script in real time")
+        ->option_text("SESSION");
+    auto* screenshot = app.add_option("--screenshot", options.screenshot,
+                                      "after --frames frames, write the window as a PNG and exit")
+                           ->option_text("FILE");
+    auto* frames = app.add_option("--frames", options.frames, "frames before the screenshot")
+                       ->option_text("N")
+                       ->check(CLI::Range(1, 1000000));
+    screenshot->needs(frames);
+    frames->needs(screenshot);
+    app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");
+
+    options.plugin = default_plugin;
+    if (const int status = tools::parse_command_line(app, args, out, err))
+        return status;
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        std::istringstream in(size);
+        if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> extra) || w < 320 || h < 240 ||
+            w > 7680 || h > 4320) {
+            err << "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like "
+                   "1280x720\n";
+            return 2;
+        }
+        options.size = {w, h};
+    }
+    return 0;
+}
+
+}  // namespace padtrail_live

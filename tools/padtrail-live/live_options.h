@@ -1,0 +1,31 @@
+#pragma once
+// padtrail-live's command line.
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bakkesmod/wrappers/wrapperstructs.h"
+#include "shared_options.h"
+
+namespace padtrail_live {
+
+inline constexpr const char* kVersion = "1.0.0.110";
+
+struct Options : tools::SharedOptions {
+    Vector2 size{1280, 720};
+    std::optional<int> fps;  // pace by the clock at this rate; otherwise vsync and 60
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
+    std::optional<std::filesystem::path> screenshot;
+    int frames = 0;  // with --screenshot: after this many frames
+    bool stats = false;
+};
+
+// 0 to go on; -1 when --help or --version answered; otherwise 2, with the
+// reason on `err`.
+int parse_options(const std::vector<std::string>& args, const std::filesystem::path& default_plugin,
+                  Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace padtrail_live
