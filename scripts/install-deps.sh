@@ -12,6 +12,8 @@ packages=(
   libcairo2-dev                     # pictures of frames
   libwebp-dev                       # animated pictures of sessions
   libosmesa6-dev                    # off-screen OpenGL for pictures of the settings page
+  libsdl2-dev                       # padtrail-live: window, OpenGL, keyboard, mouse, controllers
+  xvfb xauth                        # padtrail-live's tests in a real window, under Xvfb
   nlohmann-json3-dev                # reading traces and session files in tests
   libgtest-dev libgmock-dev         # tests
   libbenchmark-dev                  # benchmarks

@@ -1,0 +1,183 @@
+// padtrail-live for real, in a window under Xvfb: a virtual game controller,
+// clicks in the host's settings window, recording and replaying, reloading,
+// screenshots, and no display at all.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>  // FindWindowByName: where the settings window stands
+
+#include <cstdlib>
+
+#include "live_app.h"
+#include "plugin_fixture.h"
+#include "session_runner.h"
+
+namespace {
+
+class Live : public ::testing::Test {
+  protected:
+    void Start(padtrail_live::Options options = {}) {
+        options.plugin = PADTRAIL_MODULE;
+        options.data = Path("data");
+        if (!options.trace)
+            options.trace = Path("live.jsonl");
+        app = std::make_unique<padtrail_live::LiveApp>(options, out, err);
+        ASSERT_EQ(app->open(), 0) << err.str();
+    }
+    std::string Path(const std::string& name) { return (folder.path() / name).string(); }
+    // A canvas call of the last frame, as the trace writes it.
+    bool Drew(const std::string& call) {
+        return host::trace_lines(app->last_frame()).find(call) != std::string::npos;
+    }
+    void Key(SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.windowID = SDL_GetWindowID(app->window());
+        SDL_PushEvent(&event);
+    }
+    void Button(Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.windowID = SDL_GetWindowID(app->window());
+        SDL_PushEvent(&event);
+    }
+
+    TempFolder folder;
+    std::ostringstream out, err;
+    std::unique_ptr<padtrail_live::LiveApp> app;
+};
+
+TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    Start(options);
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    ASSERT_TRUE(app->frame(0));  // the controller is plugged in
+
+    // Up-left, fully: the newest icon at (105, 105) with the default view.
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[105,105]})"));
+    // The south button: frozen, the jump icon on the jump sample.
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[102,102]})"));
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    // Latency: a change at a tick is in the very next frame drawn.
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[285,195]})"));  // the post-jump chain's newest
+    ASSERT_TRUE(app->frame(3));
+    EXPECT_NE(app->host().console.plugin_lines().size(), 0u);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    ASSERT_EQ(app->close(), 0) << err.str();
+
+    std::ostringstream host_out, host_err;
+    ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
+                                  Path("replayed.jsonl"), "--screen", "1280x720"},
+                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                                 host_out, host_err),
+              0)
+        << host_err.str();
+    const std::string live = ReadFile(Path("live.jsonl"));
+    EXPECT_FALSE(live.empty());
+    EXPECT_TRUE(live == ReadFile(Path("replayed.jsonl"))) << ReadFile(Path("recording.txt"));
+}
+
+TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
+    Start();
+    ASSERT_TRUE(app->frame(12));  // 0.1 s: the saved settings are loaded
+    app->show_settings(true);
+    ASSERT_TRUE(app->frame(0));
+    ImGuiWindow* window = ImGui::FindWindowByName("Padtrail###PluginSettings");
+    ASSERT_NE(window, nullptr);
+    // The first control, "Enable Plugin", sits right under the title bar.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float box = ImGui::GetFrameHeight();
+    const int x = static_cast<int>(window->Pos.x + style.WindowPadding.x + box / 2);
+    const int y = static_cast<int>(window->Pos.y + window->TitleBarHeight() +
+                                   style.WindowPadding.y + box / 2);
+    SDL_WarpMouseInWindow(app->window(), x, y);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_TRUE(Drew(R"("op":"DrawBox")"));
+    Button(SDL_MOUSEBUTTONDOWN);
+    ASSERT_TRUE(app->frame(0));
+    Button(SDL_MOUSEBUTTONUP);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->host().console.variable("pdt_enable")->value(), "0");
+    EXPECT_TRUE(app->last_frame().calls.empty());  // the view is gone
+    EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_enable \"0\""), std::string::npos);
+}
+
+TEST_F(Live, ReloadKeepsTheSavedSettingsAndClosingWritesTheCfg) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    app->host().console.execute("pdt_size 300");
+    Key(SDLK_F5);  // unload, load again from disk
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->host().console.plugin_lines().back(),
+              "PersistentStorage: created and will store the data in " +
+                  (std::filesystem::path(Path("data")) / "cfg" / "Padtrail.cfg").string());
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_TRUE(Drew(R"("op":"DrawBox","size":[300,300]})"));
+
+    std::filesystem::remove(Path("data/cfg/Padtrail.cfg"));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(app->frame(0));
+    EXPECT_EQ(app->close(), 0);
+    EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"300\""), std::string::npos);
+}
+
+TEST_F(Live, AScreenshotShowsTheView) {
+    padtrail_live::Options options;
+    options.screenshot = Path("shot.png");
+    options.frames = 3;
+    Start(options);
+    while (app->frame(10)) {
+    }
+    ASSERT_EQ(app->close(), 0) << err.str();
+    host::Image shot;
+    std::string error;
+    ASSERT_TRUE(host::read_png(Path("shot.png"), shot, error)) << error;
+    EXPECT_EQ(shot.width, 1280);
+    EXPECT_EQ(shot.height, 720);
+    // The newest icons sit on the view's centre, white.
+    EXPECT_EQ(shot.at(200, 200), 0xFFFFFFFFu);
+    // The outline: (193, 189, 189) at alpha 204 over the backdrop beside it.
+    const std::uint32_t edge = shot.at(110, 150), behind = shot.at(112, 150);
+    const double a = 204.0 / 255.0;
+    const auto blended = [&](int shift, int channel) {
+        return std::abs(static_cast<double>(edge >> shift & 0xFF) -
+                        (channel * a + (behind >> shift & 0xFF) * (1 - a))) <= 1.5;
+    };
+    EXPECT_TRUE(blended(16, 193) && blended(8, 189) && blended(0, 189))
+        << std::hex << edge << " over " << behind;
+}
+
+TEST(LiveWithoutADisplay, SaysSoAndExitsOne) {
+    TempFolder folder;
+    const std::string errors = (folder.path() / "err.txt").string();
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                                "ASAN_OPTIONS=detect_leaks=0 " PADTRAIL_LIVE " --data " +
+                                (folder.path() / "data").string() + " 2>" + errors;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(errors).find("padtrail-live: no display"), std::string::npos)
+        << ReadFile(errors);
+}
+
+}  // namespace
