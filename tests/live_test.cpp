@@ -5,6 +5,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // FindWindowByName: where the settings window stands
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 #include "live_app.h"
@@ -12,6 +14,19 @@
 #include "session_runner.h"
 
 namespace {
+
+// SDL and OpenGL load the window system's libraries at run time and unload
+// them when the window closes; what those libraries keep for the life of the
+// process would then reach the leak check with no name to suppress it by
+// (tests/lsan.supp). Held here, they stay loaded and named.
+const bool kWindowSystemStaysLoaded = [] {
+    for (const char* library :
+         {"libGL.so.1", "libGLX_mesa.so.0", "libX11.so.6", "libXext.so.6", "libXcursor.so.1",
+          "libXi.so.6", "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3", "libXrender.so.1",
+          "libdbus-1.so.3", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    return true;
+}();
 
 class Live : public ::testing::Test {
   protected:

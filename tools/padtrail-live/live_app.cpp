@@ -40,6 +40,12 @@ constexpr double kTickSeconds = 1.0 / 120.0;
 constexpr int kMostTicksPerFrame = 8;
 constexpr int kDefaultFps = 60;
 
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 const char* mode_name(host::GameMode mode) {
     switch (mode) {
     case host::GameMode::menu:
@@ -172,6 +178,7 @@ int LiveApp::open() {
     }
     if (!load_plugin())
         return 1;
+    settings_shown_ = options_.settings_window;
     last_time_ = next_frame_ = wall_start_ = Clock::now();
     cpu_start_ = std::clock();
     return 0;
@@ -204,10 +211,11 @@ int LiveApp::close() {
     if (options_.stats && drawn_frames_ > 0) {
         const double wall = std::chrono::duration<double>(Clock::now() - wall_start_).count();
         const double cpu = double(std::clock() - cpu_start_) / CLOCKS_PER_SEC;
-        err_ << fmt::format("padtrail-live: {} frames in {:.1f} s; drawing (plugin and Dear ImGui) "
-                            "{:.3f} ms of CPU a frame; the program used {:.1f}% of one core\n",
-                            drawn_frames_, wall, 1000 * draw_cpu_seconds_ / drawn_frames_,
-                            wall > 0 ? 100 * cpu / wall : 0.0);
+        err_ << fmt::format(
+            "padtrail-live: {} frames in {:.1f} s; CPU a frame: the plugin's drawing {:.3f} ms, "
+            "Dear ImGui's windows and rendering {:.3f} ms; the program used {:.1f}% of one core\n",
+            drawn_frames_, wall, 1000 * plugin_cpu_seconds_ / drawn_frames_,
+            1000 * render_cpu_seconds_ / drawn_frames_, wall > 0 ? 100 * cpu / wall : 0.0);
         options_.stats = false;
     }
     host_.reset();
@@ -286,7 +294,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
     run_ticks(due);
 
     // The plugin's frame, recorded, then painted on the background.
-    const std::clock_t cpu_before = std::clock();
+    const double thread_before = thread_cpu_seconds();
     last_frame_ = host_->game.frame();
     if (trace_.is_open())
         trace_.write(host::trace_lines(last_frame_));
@@ -299,8 +307,10 @@ bool LiveApp::frame(std::optional<int> ticks) {
     draw_backdrop(background, ImGui::GetIO().DisplaySize);
     host::DrawListSink sink(background);
     host::paint(last_frame_, sink);
+    const double thread_painted = thread_cpu_seconds();
     draw_windows();
     ImGui::Render();
+    const std::clock_t cpu_before = std::clock();
 
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -309,7 +319,10 @@ bool LiveApp::frame(std::optional<int> ticks) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glFinish();
-    draw_cpu_seconds_ += double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+    plugin_cpu_seconds_ += thread_painted - thread_before;
+    // OpenGL's part, Mesa's rendering threads included when it draws in software.
+    render_cpu_seconds_ +=
+        (thread_cpu_seconds() - thread_painted) + double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
     ++drawn_frames_;
     ++frames_;
 

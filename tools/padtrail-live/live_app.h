@@ -117,8 +117,10 @@ class LiveApp {
     host::Frame last_frame_;
     double frame_ms_ = 0;
 
-    // --stats: CPU time of the plugin's drawing and Dear ImGui's rendering.
-    double draw_cpu_seconds_ = 0;
+    // --stats: CPU time of the plugin's drawing (its frame and the shapes on
+    // the draw list) and of Dear ImGui's windows and rendering.
+    double plugin_cpu_seconds_ = 0;
+    double render_cpu_seconds_ = 0;
     std::int64_t drawn_frames_ = 0;
     std::clock_t cpu_start_ = 0;
     Clock::time_point wall_start_{};

@@ -54,6 +54,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     screenshot->needs(frames);
     frames->needs(screenshot);
     app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");
+    app.add_flag("--settings-window", options.settings_window,
+                 "open the plugin's settings window at start (F2)");
 
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err))

@@ -21,6 +21,7 @@ struct Options : tools::SharedOptions {
     std::optional<std::filesystem::path> screenshot;
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
+    bool settings_window = false;  // open at start
 };
 
 // 0 to go on; -1 when --help or --version answered; otherwise 2, with the

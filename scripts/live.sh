@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the plugin and padtrail-live, then opens the live window (a display is
+# needed). Arguments are passed on: bash scripts/live.sh --help
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$repo/scripts/install-deps.sh"
+cmake -S "$repo" -B "$repo/build" -G Ninja >/dev/null
+cmake --build "$repo/build" -j "$(nproc)" --target padtrail-live
+exec "$repo/build/padtrail-live" "$@"
