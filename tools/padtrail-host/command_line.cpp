@@ -32,17 +32,6 @@ a line or after a blank outside double quotes:
 
 Exit status: 0 success, 2 bad arguments or script, 1 any other failure.)";
 
-bool parse_screen(const std::string& text, Vector2& screen) {
-    long long w = 0, h = 0;
-    char x = 0, extra = 0;
-    std::istringstream in(text);
-    if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> extra) || w < 1 || h < 1 ||
-        w > kMaxScreenSide || h > kMaxScreenSide || w * h > kMaxScreenPixels)
-        return false;
-    screen = {static_cast<int>(w), static_cast<int>(h)};
-    return true;
-}
-
 bool parse_crop(const std::string& text, host::Crop& crop) {
     long long x = 0, y = 0, w = 0, h = 0;
     char c1 = 0, c2 = 0, c3 = 0, extra = 0;
@@ -94,7 +83,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err, "session script"))
         return status;
-    if (!screen.empty() && !parse_screen(screen, options.screen)) {
+    if (!screen.empty() &&
+        !tools::parse_size(screen, {1, 1}, kMaxScreenSide, kMaxScreenPixels, options.screen)) {
         err << "padtrail-host: --screen takes WIDTHxHEIGHT, like 1920x1080, at most 7680 on a "
                "side and 7680x4320 in all\n";
         return 2;

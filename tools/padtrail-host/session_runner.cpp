@@ -31,33 +31,6 @@ namespace {
 // Checks before anything runs
 // ============================================================================
 
-bool read_script(const fs::path& path, std::string& text, std::string& reason) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        reason = "it is a folder";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "it cannot be opened";
-        return false;
-    }
-    // One byte more than allowed tells a file at the limit from a larger one,
-    // without reading an endless one (/dev/zero) to its end.
-    text.resize(kMaxScriptBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        reason = "reading it failed";
-        return false;
-    }
-    if (text.size() > kMaxScriptBytes) {
-        reason = fmt::format("it is larger than {} MiB", kMaxScriptBytes >> 20);
-        return false;
-    }
-    return true;
-}
-
 // Where writing `path` would land: links followed, also one whose target does
 // not exist yet.
 fs::path landing_place(fs::path path) {
@@ -495,17 +468,10 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
                 return 1;
         }
     } else {
-        std::string text, reason;
-        if (!read_script(*options.session, text, reason)) {
-            err << "padtrail-host: cannot read the session script "
-                << tools::printable(options.session->string()) << ": " << reason << "\n";
-            return 2;
-        }
-        std::optional<ScriptError> error;
-        directives = parse_script(text, error);
-        if (error) {
-            err << tools::printable(options.session->string()) << ":" << error->line << ": "
-                << tools::printable(error->message, 300) << "\n";
+        std::string message;
+        if (!load_script(*options.session, directives, message)) {
+            // FILE:LINE: what is wrong, or the program's own word on the file.
+            err << (message.starts_with("cannot read") ? "padtrail-host: " : "") << message << "\n";
             return 2;
         }
     }

@@ -83,19 +83,10 @@ LiveApp::~LiveApp() {
 
 int LiveApp::open() {
     if (options_.replay) {
-        std::ifstream in(*options_.replay, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in || fs::is_directory(*options_.replay)) {
-            err_ << "padtrail-live: cannot read the session script "
-                 << tools::printable(options_.replay->string()) << "\n";
-            return 2;
-        }
-        std::optional<padtrail_host::ScriptError> error;
-        replay_ = padtrail_host::parse_script(text.str(), error);
-        if (error) {
-            err_ << tools::printable(options_.replay->string()) << ":" << error->line << ": "
-                 << tools::printable(error->message, 300) << "\n";
+        std::string message;
+        if (!padtrail_host::load_script(*options_.replay, replay_, message)) {
+            err_ << (message.starts_with("cannot read") ? "padtrail-live: " : "") << message
+                 << "\n";
             return 2;
         }
     }
@@ -321,8 +312,8 @@ bool LiveApp::frame(std::optional<int> ticks) {
     glFinish();
     plugin_cpu_seconds_ += thread_painted - thread_before;
     // OpenGL's part, Mesa's rendering threads included when it draws in software.
-    render_cpu_seconds_ +=
-        (thread_cpu_seconds() - thread_painted) + double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+    render_cpu_seconds_ += (thread_cpu_seconds() - thread_painted) +
+                           double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
     ++drawn_frames_;
     ++frames_;
 

@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
-#include <sstream>
 
 namespace padtrail_live {
 
@@ -60,17 +59,10 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err))
         return status;
-    if (!size.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        std::istringstream in(size);
-        if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> extra) || w < 320 || h < 240 ||
-            w > 7680 || h > 4320) {
-            err << "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like "
-                   "1280x720\n";
-            return 2;
-        }
-        options.size = {w, h};
+    if (!size.empty() && !tools::parse_size(size, {320, 240}, 7680, 7680LL * 4320, options.size)) {
+        err << "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like "
+               "1280x720\n";
+        return 2;
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "printable.h"
@@ -53,7 +55,53 @@ bool parse_seconds(const std::string& word, double& out) {
     return *end == '\0' && std::isfinite(out) && out >= 0 && out <= 1e6;
 }
 
+// Reads the whole script: a folder, and a file beyond the limit, are refused.
+bool read_script_text(const std::filesystem::path& path, std::string& text, std::string& reason) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        reason = "it is a folder";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = "it cannot be opened";
+        return false;
+    }
+    // One byte more than allowed tells a file at the limit from a larger one,
+    // without reading an endless one (/dev/zero) to its end.
+    text.resize(kMaxScriptBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        reason = "reading it failed";
+        return false;
+    }
+    if (text.size() > kMaxScriptBytes) {
+        reason = "it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool load_script(const std::filesystem::path& path, std::vector<Directive>& directives,
+                 std::string& message) {
+    const std::string name = tools::printable(path.string());
+    std::string text, reason;
+    if (!read_script_text(path, text, reason)) {
+        message = "cannot read the session script " + name + ": " + reason;
+        return false;
+    }
+    std::optional<ScriptError> error;
+    directives = parse_script(text, error);
+    if (error) {
+        message =
+            name + ":" + std::to_string(error->line) + ": " + tools::printable(error->message, 300);
+        return false;
+    }
+    return true;
+}
 
 std::vector<Directive> parse_script(const std::string& text, std::optional<ScriptError>& error) {
     std::vector<Directive> directives;

@@ -1,6 +1,7 @@
 #pragma once
 // Session scripts: one directive per line, read and checked whole before
 // anything runs.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct ScriptError {
     int line;
     std::string message;
 };
+
+// Reads and parses the script at `path`. False with `message` set, ready to
+// show (`FILE:LINE: what is wrong`, or why the file cannot be read).
+bool load_script(const std::filesystem::path& path, std::vector<Directive>& directives,
+                 std::string& message);
 
 // Parses `text`; the first error ends the reading.
 std::vector<Directive> parse_script(const std::string& text, std::optional<ScriptError>& error);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "printable.h"
 
@@ -19,6 +20,18 @@ void add_shared_options(CLI::App& app, SharedOptions& options, const std::string
         ->option_text("DIR");
     app.add_option("--trace", options.trace, "write every canvas call of every frame as JSON Lines")
         ->option_text("FILE");
+}
+
+bool parse_size(const std::string& text, Vector2 smallest, int largest_side, long long largest_area,
+                Vector2& size) {
+    long long w = 0, h = 0;
+    char x = 0, extra = 0;
+    std::istringstream in(text);
+    if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> extra) || w < smallest.X ||
+        h < smallest.Y || w > largest_side || h > largest_side || w * h > largest_area)
+        return false;
+    size = {static_cast<int>(w), static_cast<int>(h)};
+    return true;
 }
 
 const char* default_module_name() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bakkesmod/wrappers/wrapperstructs.h"
+
 namespace CLI {
 class App;
 }
@@ -22,6 +24,11 @@ struct SharedOptions {
 
 // --plugin, --data and --trace. `default_plugin` is shown in the help.
 void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin);
+
+// WIDTHxHEIGHT (or WIDTHXHEIGHT) within the bounds given. False when the text
+// is no such size or lies outside them.
+bool parse_size(const std::string& text, Vector2 smallest, int largest_side, long long largest_area,
+                Vector2& size);
 
 // The module's file name on this system.
 const char* default_module_name();
