@@ -182,6 +182,33 @@ TEST_F(Live, AScreenshotShowsTheView) {
         << std::hex << edge << " over " << behind;
 }
 
+TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
+    TempFolder folder;
+    const std::string script = (folder.path() / "bad.txt").string();
+    std::ofstream(script) << "tick 1 0 0 0\njump\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } rows[] = {
+        {{"--size", "100x100"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--fps", "0"}, 2, "--fps"},
+        {{"--screenshot", "a.png"}, 2, "--screenshot requires --frames"},
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"--replay", folder.path().string()}, 2, "it is a folder"},
+        {{"--replay", script}, 2, script + ":2: unknown directive \"jump\""},
+        {{"--plugin", (folder.path() / "none.so").string()}, 1, "no plugin module at"},
+    };
+    for (const auto& row : rows) {
+        std::ostringstream out, err;
+        EXPECT_EQ(padtrail_live::run(row.args, ".", out, err), row.status) << row.message;
+        EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
+    EXPECT_NE(out.str().find("F2"), std::string::npos);
+}
+
 TEST(LiveWithoutADisplay, SaysSoAndExitsOne) {
     TempFolder folder;
     const std::string errors = (folder.path() / "err.txt").string();
