@@ -15,10 +15,13 @@ cmake --build build-windows -j "$(nproc)"
 # Wine wants a prefix of its own user; creating it takes a few seconds, once.
 export WINEDEBUG=-all WINEPREFIX="$repo/build-windows/wineprefix"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
+  wineboot -i >/dev/null 2>&1 </dev/null
 fi
 # Wine's helper processes would inherit ctest's output pipe and hold every
-# test program open for seconds: a server that stays, started beforehand.
+# test program open for seconds: a server that stays, started beforehand (once
+# the one wineboot left has gone).
+wineserver -k 2>/dev/null || true
+wineserver -w
 wineserver -p
 trap 'wineserver -k || true' EXIT
 wine cmd /c exit >/dev/null 2>&1
