@@ -502,12 +502,8 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         }
     }
 
-    std::error_code error;
-    if (!fs::is_regular_file(options.plugin, error)) {
-        err << "padtrail-host: no plugin module at " << tools::printable(options.plugin.string())
-            << " (build it, or name it with --plugin)\n";
+    if (!tools::module_present("padtrail-host", options.plugin, err))
         return 1;
-    }
     std::string reason;
     if (!usable_data_folder(options.data, reason)) {
         err << "padtrail-host: cannot use the data folder " << options.data.string() << ": "

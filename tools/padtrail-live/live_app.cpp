@@ -90,12 +90,8 @@ int LiveApp::open() {
             return 2;
         }
     }
-    std::error_code missing;
-    if (!fs::is_regular_file(options_.plugin, missing)) {
-        err_ << "padtrail-live: no plugin module at " << tools::printable(options_.plugin.string())
-             << " (build it, or name it with --plugin)\n";
+    if (!tools::module_present("padtrail-live", options_.plugin, err_))
         return 1;
-    }
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         err_ << "padtrail-live: no display: " << SDL_GetError() << "\n";

@@ -34,6 +34,15 @@ bool parse_size(const std::string& text, Vector2 smallest, int largest_side, lon
     return true;
 }
 
+bool module_present(const char* program, const std::filesystem::path& plugin, std::ostream& err) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(plugin, error))
+        return true;
+    err << program << ": no plugin module at " << printable(plugin.string())
+        << " (build it, or name it with --plugin)\n";
+    return false;
+}
+
 const char* default_module_name() {
 #ifdef _WIN32
     return "Padtrail.dll";

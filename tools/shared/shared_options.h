@@ -30,6 +30,10 @@ void add_shared_options(CLI::App& app, SharedOptions& options, const std::string
 bool parse_size(const std::string& text, Vector2 smallest, int largest_side, long long largest_area,
                 Vector2& size);
 
+// Whether the plugin module is a file; when not, says so on `err` for
+// `program` (exit status 1).
+bool module_present(const char* program, const std::filesystem::path& plugin, std::ostream& err);
+
 // The module's file name on this system.
 const char* default_module_name();
 
