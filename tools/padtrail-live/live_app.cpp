@@ -93,20 +93,29 @@ int LiveApp::open() {
     if (!tools::module_present("padtrail-live", options_.plugin, err_))
         return 1;
 
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        err_ << "padtrail-live: no display: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    sdl_ready_ = true;
     // Finding no display, SDL quietly falls back to drawing off screen; that is
-    // no display to a person, unless they asked for it.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    // no display to a person, unless they asked for it. A display that is
+    // named but busy (a loaded machine) gets a few more tries.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::string(driver) == "offscreen" &&
-        !(asked && std::string(asked) == "offscreen")) {
-        err_ << "padtrail-live: no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw "
-                "off screen)\n";
-        return 1;
+    const bool offscreen_asked = asked && std::string(asked) == "offscreen";
+    const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    for (int attempt = 0;; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+            err_ << "padtrail-live: no display: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        sdl_ready_ = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (offscreen_asked || !driver || std::string(driver) != "offscreen")
+            break;
+        SDL_Quit();
+        sdl_ready_ = false;
+        if (!display_named || attempt == 2) {
+            err_ << "padtrail-live: no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw "
+                    "off screen)\n";
+            return 1;
+        }
+        SDL_Delay(250);
     }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
