@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>  // std::strerror
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -26,17 +27,16 @@ std::string ErrnoText() {
     return std::strerror(errno);
 }
 
-// The old file's own permissions, or nothing when there is no old file. A file
-// its owner made read-only, or that this writer may not open for writing, is
-// not to be replaced.
-bool OldPermissions(const fs::path& target, fs::perms& mode, bool& exists, std::string& reason) {
+// The old file's own permissions, to give the new one; none when there is no
+// old file (a folder in the way fails at the rename, with its own reason). A
+// file its owner made read-only, or that this writer may not open for
+// writing, is not to be replaced.
+bool OldPermissions(const fs::path& target, std::optional<fs::perms>& mode, std::string& reason) {
     std::error_code error;
     const fs::file_status status = fs::status(target, error);
-    exists = fs::exists(status);
-    if (!exists || !fs::is_regular_file(status))
-        return true;  // a folder in the way fails at the rename, with its own reason
-    mode = status.permissions();
-    if ((mode & fs::perms::owner_write) == fs::perms::none) {
+    if (!fs::is_regular_file(status))
+        return true;
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
         reason = "the file is read-only";
         return false;
     }
@@ -47,15 +47,15 @@ bool OldPermissions(const fs::path& target, fs::perms& mode, bool& exists, std::
         return false;
     }
     std::fclose(probe);
+    mode = status.permissions();
     return true;
 }
 
 }  // namespace
 
 bool ReplaceFile(const fs::path& target, const std::string& text, std::string& reason) {
-    fs::perms mode = fs::perms::none;
-    bool exists = false;
-    if (!OldPermissions(target, mode, exists, reason))
+    std::optional<fs::perms> mode;
+    if (!OldPermissions(target, mode, reason))
         return false;
 
     // A link or file at the chosen name makes the creation fail instead of
@@ -83,8 +83,8 @@ bool ReplaceFile(const fs::path& target, const std::string& text, std::string& r
     // The permissions come before the contents, so a private file is never
     // readable by others, not even for a moment.
     std::error_code error;
-    if (exists)
-        fs::permissions(temporary, mode, fs::perm_options::replace, error);
+    if (mode)
+        fs::permissions(temporary, *mode, fs::perm_options::replace, error);
     if (error) {
         std::fclose(file);
         return fail(error.message());

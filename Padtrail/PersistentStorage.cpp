@@ -94,7 +94,7 @@ void PersistentStorage::AddCVar(const std::string& name) {
 
 void PersistentStorage::OnPersistentCVarChanged(CVarWrapper cvar) {
     const std::string name = cvar.getCVarName();
-    if (savedCVars.contains(name) || persistedNames.contains(name))
+    if (persistedNames.contains(name))
         Refresh(name, cvar);
     if (autoWrite && loaded)
         WritePersistentStorage();

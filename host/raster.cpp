@@ -3,7 +3,6 @@
 #include "shape_sink.h"
 
 #include <cairo.h>
-#include <cstring>  // std::memcpy
 
 namespace host {
 
@@ -52,6 +51,22 @@ class CairoSink final : public ShapeSink {
     cairo_t* cr_;
 };
 
+// A surface's pixels row by row, without the stride's padding, always opaque.
+std::vector<std::uint32_t> opaque_pixels(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < width; ++x)
+            pixels[std::size_t(y) * width + x] = row[x] | 0xFF000000u;
+    }
+    return pixels;
+}
+
 }  // namespace
 
 bool pictures_available() {
@@ -77,18 +92,7 @@ Image rasterize(const Frame& frame, Crop crop) {
     CairoSink sink(cr);
     paint(frame, sink);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.height; ++y) {
-        std::memcpy(&image.pixels[static_cast<std::size_t>(y) * image.width],
-                    data + static_cast<std::size_t>(y) * stride,
-                    static_cast<std::size_t>(image.width) * 4);
-        for (int x = 0; x < image.width; ++x)
-            image.pixels[static_cast<std::size_t>(y) * image.width + x] |= 0xFF000000u;
-    }
+    image.pixels = opaque_pixels(surface);
     cairo_surface_destroy(surface);
     return image;
 }
@@ -114,17 +118,9 @@ bool read_png(const std::filesystem::path& path, Image& image, std::string& erro
         error = path.string() + ": " + cairo_status_to_string(status);
         return false;
     }
-    cairo_surface_flush(surface);
     image.width = cairo_image_surface_get_width(surface);
     image.height = cairo_image_surface_get_height(surface);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-        for (int x = 0; x < image.width; ++x)
-            image.pixels[std::size_t(y) * image.width + x] = row[x] | 0xFF000000u;
-    }
+    image.pixels = opaque_pixels(surface);
     cairo_surface_destroy(surface);
     return true;
 }

@@ -350,19 +350,8 @@ void LiveApp::pace() {
 }
 
 void LiveApp::run_ticks(int count) {
-    for (int i = 0; i < count && plugin_; ++i) {
-        if (!replay_.empty() && replay_next_ <= replay_.size() &&
-            (replay_next_ < replay_.size() || replay_ticks_left_ > 0)) {
-            replay_step(count);
-            continue;
-        }
-        run_tick(devices_.tick(kTickSeconds, !ImGui::GetIO().WantTextInput));
-    }
-    if (!plugin_) {
-        // Unloaded: time still passes for the game, without the plugin.
-        for (int i = 0; i < count; ++i)
-            run_tick(devices_.tick(kTickSeconds, !ImGui::GetIO().WantTextInput));
-    }
+    for (int i = 0; i < count; ++i)
+        replay_step();
 }
 
 void LiveApp::run_tick(const Stick& stick) {
@@ -375,11 +364,11 @@ void LiveApp::run_tick(const Stick& stick) {
     ++ticks_;
 }
 
-// One tick's worth of the script: directives that take no time run at once,
-// a `tick` line gives this tick its input, and a `wait` lets its time pass.
-void LiveApp::replay_step(int& ticks_left) {
-    (void)ticks_left;
-    while (replay_next_ < replay_.size() || replay_ticks_left_ > 0) {
+// One tick: the script's, while one is replayed (directives that take no time
+// run at once, a `tick` line gives this tick its input, a `wait` lets its time
+// pass), then the devices'. Ticks run whether or not the plugin is loaded.
+void LiveApp::replay_step() {
+    for (;;) {
         if (replay_ticks_left_ > 0) {
             const padtrail_host::Directive& d = replay_[replay_next_ - 1];
             --replay_ticks_left_;
@@ -390,6 +379,10 @@ void LiveApp::replay_step(int& ticks_left) {
             replay_wait_left_ -= kTickSeconds;
             host_->game.advance(kTickSeconds);
             recorder_.line(fmt::format("wait {}", kTickSeconds));
+            return;
+        }
+        if (replay_next_ == replay_.size()) {
+            run_tick(devices_.tick(kTickSeconds, !ImGui::GetIO().WantTextInput));
             return;
         }
         const padtrail_host::Directive& d = replay_[replay_next_++];

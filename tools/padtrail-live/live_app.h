@@ -62,7 +62,7 @@ class LiveApp {
     void key(SDL_Keycode key);
     void run_tick(const Stick& stick);
     void run_ticks(int count);
-    void replay_step(int& ticks_left);
+    void replay_step();
     void game_state(const std::string& directive);
     void draw_windows();
     void draw_settings();
