@@ -23,6 +23,25 @@ fs::path TemporaryName(const fs::path& target) {
     return name;
 }
 
+// TARGET.<16 hex digits>.tmp: the names TemporaryName gives.
+bool IsTemporaryOf(const fs::path& candidate, const fs::path& target) {
+    const std::string name = candidate.filename().string();
+    const std::string base = target.filename().string();
+    if (name.size() != base.size() + 21 || !name.starts_with(base) || name[base.size()] != '.' ||
+        !name.ends_with(".tmp"))
+        return false;
+    return name.find_first_not_of("0123456789abcdef", base.size() + 1) == base.size() + 17;
+}
+
+// A host killed while it wrote leaves its temporary file; the next write
+// removes it, and never one that a live writer (another host) still holds.
+void RemoveAbandonedTemporaries(const fs::path& target) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), error))
+        if (IsTemporaryOf(entry.path(), target))
+            RemoveIfAbandoned(entry.path());
+}
+
 std::string ErrnoText() {
     return std::strerror(errno);
 }
@@ -57,6 +76,7 @@ bool ReplaceFile(const fs::path& target, const std::string& text, std::string& r
     std::optional<fs::perms> mode;
     if (!OldPermissions(target, mode, reason))
         return false;
+    RemoveAbandonedTemporaries(target);
 
     // A link or file at the chosen name makes the creation fail instead of
     // being written through; a new name is then tried.
@@ -83,8 +103,10 @@ bool ReplaceFile(const fs::path& target, const std::string& text, std::string& r
     // The permissions come before the contents, so a private file is never
     // readable by others, not even for a moment.
     std::error_code error;
-    if (mode)
+    if (mode) {
+        KeepOwner(file, target);
         fs::permissions(temporary, *mode, fs::perm_options::replace, error);
+    }
     if (error) {
         std::fclose(file);
         return fail(error.message());

@@ -4,12 +4,8 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>  // std::strerror
 #include <fstream>
 #include <sstream>
-#include <random>
 
 #include "text_format.h"
 
@@ -21,25 +17,30 @@ AnimationWriter::~AnimationWriter() {
     abandon();
 }
 
-bool AnimationWriter::open(const fs::path& path, std::string& error) {
-    abandon();
-    std::mt19937_64 random(std::random_device{}());
-    fs::path temporary = path;
-    temporary += fmt::format(".{:016x}.tmp", random());
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
-    if (!file) {
-        error = fmt::format("{}: {}", path.string(), std::strerror(errno));
+bool AnimationWriter::add(const Image& image, long long start_ms, std::string& error) {
+    if (frames_ > 0 && !fill_until(start_ms, error))
         return false;
-    }
-    std::fclose(file);
-    path_ = path;
-    temporary_ = temporary;
+    if (!add_once(image, start_ms, error))
+        return false;
+    last_ = image;
+    last_start_ = start_ms;
     return true;
 }
 
-bool AnimationWriter::add(const Image& image, long long start_ms, std::string& error) {
-    if (temporary_.empty()) {
-        error = "no animation file is open";
+// The last frame again, as often as it takes to reach `until_ms` with frames
+// no longer than one the file can hold.
+bool AnimationWriter::fill_until(long long until_ms, std::string& error) {
+    while (until_ms - last_start_ > kLongestFrameMs) {
+        if (!add_once(last_, last_start_ + kLongestFrameMs, error))
+            return false;
+        last_start_ += kLongestFrameMs;
+    }
+    return true;
+}
+
+bool AnimationWriter::add_once(const Image& image, long long start_ms, std::string& error) {
+    if (start_ms < 0 || start_ms > kLongestAnimationMs) {
+        error = "the session is too long to animate";
         return false;
     }
     if (!encoder_) {
@@ -89,37 +90,25 @@ bool AnimationWriter::add(const Image& image, long long start_ms, std::string& e
     return ok;
 }
 
-bool AnimationWriter::finish(long long end_ms, std::string& error) {
-    if (temporary_.empty() || !encoder_) {
+bool AnimationWriter::finish(long long end_ms, std::string& bytes, std::string& error) {
+    if (!encoder_) {
         error = "the animation has no frames";
+        return false;
+    }
+    if (!fill_until(end_ms, error) || end_ms > kLongestAnimationMs) {
+        error = "the session is too long to animate";
         abandon();
         return false;
     }
     WebPData data;
     WebPDataInit(&data);
-    bool ok = WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(end_ms), nullptr) &&
-              WebPAnimEncoderAssemble(encoder_, &data);
-    if (!ok)
+    const bool ok = WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(end_ms), nullptr) &&
+                    WebPAnimEncoderAssemble(encoder_, &data);
+    if (ok)
+        bytes.assign(reinterpret_cast<const char*>(data.bytes), data.size);
+    else
         error = fmt::format("libwebp: {}", WebPAnimEncoderGetError(encoder_));
-    if (ok) {
-        std::FILE* file = std::fopen(temporary_.string().c_str(), "wb");
-        ok = file && std::fwrite(data.bytes, 1, data.size, file) == data.size;
-        if (file && std::fclose(file) != 0)
-            ok = false;
-        if (!ok)
-            error = fmt::format("{}: {}", path_.string(), std::strerror(errno));
-    }
     WebPDataClear(&data);
-    if (ok) {
-        std::error_code renamed;
-        fs::rename(temporary_, path_, renamed);
-        if (renamed) {
-            error = fmt::format("{}: {}", path_.string(), renamed.message());
-            ok = false;
-        } else {
-            temporary_.clear();
-        }
-    }
     abandon();
     return ok;
 }
@@ -128,11 +117,8 @@ void AnimationWriter::abandon() {
     if (encoder_)
         WebPAnimEncoderDelete(encoder_);
     encoder_ = nullptr;
-    if (!temporary_.empty()) {
-        std::error_code ignored;
-        fs::remove(temporary_, ignored);
-    }
-    temporary_.clear();
+    last_ = {};
+    last_start_ = 0;
     frames_ = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "text_format.h"
@@ -47,6 +48,13 @@ CVarWrapper Console::register_variable(hostapi::Owner owner, const std::string& 
 CVarWrapper Console::find(hostapi::Owner owner, const std::string& name) {
     ConsoleVariable* found = variable(name);
     return found ? CVarWrapper(found, owner) : CVarWrapper();
+}
+
+std::vector<std::string> Console::variable_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, variable] : variables_)
+        names.push_back(name);
+    return names;
 }
 
 ConsoleVariable* Console::variable(const std::string& name) {
@@ -96,23 +104,54 @@ void Console::execute(const std::string& line) {
 }
 
 void Console::load_cfg(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    // No file yet is the normal first start: nothing to say.
+    if (status.type() == std::filesystem::file_type::not_found)
+        return;
+    // A FIFO would hang the host here, a device never end.
+    if (!std::filesystem::is_regular_file(status)) {
+        host_message(fmt::format("cfg file {} is not a regular file: not read", path));
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         host_message(fmt::format("cfg file {} could not be read", path));
         return;
     }
-    std::string line;
+    // A cfg file holds a line per variable; what lies beyond the limit is not
+    // read, and the problems are told once each for the first few lines, then
+    // counted.
+    std::string text(kMaxCfgBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxCfgBytes) {
+        text.resize(kMaxCfgBytes);
+        text.erase(text.find_last_of('\n') + 1);  // whole lines only
+        host_message(
+            fmt::format("cfg file {} is larger than {} KiB: only its first {} KiB are read", path,
+                        kMaxCfgBytes >> 10, kMaxCfgBytes >> 10));
+    }
+    // A byte-order mark, as some Windows editors write, is not part of the text.
+    std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     int number = 0;
-    while (std::getline(in, line)) {
+    int skipped = 0;
+    auto skip = [&](const std::string& why) {
+        if (++skipped <= kToldCfgProblems)
+            host_message(fmt::format("{}:{}: {}", path, number, why));
+    };
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line.compare(first, 2, "//") == 0)
             continue;  // blank lines and comment lines
-        // A byte-order mark, as some Windows editors write, is not part of the name.
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
         // NAME "VALUE" //comment: the name, blanks or tabs, the value in
         // quotes; whatever follows the closing quote is comment.
         const std::size_t blank = line.find_first_of(" \t");
@@ -121,18 +160,21 @@ void Console::load_cfg(const std::string& path) {
         const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
         if (blank == 0 || open == std::string::npos || line[open] != '"' ||
             close == std::string::npos) {
-            host_message(fmt::format("{}:{}: malformed line skipped", path, number));
+            skip("malformed line skipped");
             continue;
         }
         const std::string name = line.substr(0, blank);
         const std::string value = line.substr(open + 1, close - open - 1);
         ConsoleVariable* found = variable(name);
         if (!found) {
-            host_message(fmt::format("{}:{}: unknown variable \"{}\"", path, number, name));
+            skip(fmt::format("unknown variable \"{}\"", name));
             continue;
         }
         found->set_text(value);
     }
+    if (skipped > kToldCfgProblems)
+        host_message(
+            fmt::format("cfg file {}: {} more lines skipped", path, skipped - kToldCfgProblems));
 }
 
 void Console::plugin_log(const std::string& text) {

@@ -13,6 +13,11 @@
 
 namespace host {
 
+// A cfg file is read up to this size; a real one is a few KiB.
+inline constexpr std::size_t kMaxCfgBytes = 1 << 20;
+// Problems in a cfg file told one by one; the rest are counted.
+inline constexpr int kToldCfgProblems = 10;
+
 class Console {
   public:
     // Registering a known name gives the existing variable, value untouched.
@@ -29,7 +34,9 @@ class Console {
     // One line typed in the console: `NAME VALUE` sets, `NAME` prints, a
     // notifier name runs the notifier with the line's words.
     void execute(const std::string& line);
-    // Applies `NAME "VALUE" //comment` lines; never writes the file.
+    // Applies `NAME "VALUE" //comment` lines; never writes the file. A file
+    // that is not there is no error; one that is not a regular file is not
+    // opened.
     void load_cfg(const std::string& path);
 
     void plugin_log(const std::string& text);
@@ -45,6 +52,10 @@ class Console {
     std::vector<std::string> refused_names;
     // Called with every console line as it appears.
     std::function<void(const std::string&)> echo;
+    // Called after every change of a variable's value, whatever its source.
+    std::function<void(const std::string& name, const std::string& value)> changed;
+    // Every registered variable's name, in order.
+    std::vector<std::string> variable_names() const;
 
   private:
     struct Notifier {

@@ -18,7 +18,8 @@ std::optional<double> parse_number(const std::string& text) {
         return std::nullopt;
     while (*end == ' ' || *end == '\t')
         ++end;
-    if (*end != '\0')
+    // The whole text: a NUL inside ends the C string, not the number.
+    if (end != begin + text.size())
         return std::nullopt;
     return value;
 }
@@ -117,6 +118,8 @@ bool ConsoleVariable::set_text(std::string text) {
         if (!callback->withdrawn)
             callback->function(old, CVarWrapper(this, callback->owner));
     }
+    if (console_.changed)
+        console_.changed(name_, value_);
     return true;
 }
 

@@ -28,6 +28,11 @@ Image rasterize(const Frame&, Crop crop) {
     return image;
 }
 
+bool encode_png(const Image&, std::string&, std::string& error) {
+    error = kNoPictures;
+    return false;
+}
+
 bool write_png(const Image&, const std::filesystem::path&, std::string& error) {
     error = kNoPictures;
     return false;
@@ -38,25 +43,19 @@ bool read_png(const std::filesystem::path&, Image&, std::string& error) {
     return false;
 }
 
-bool SettingsWindow::render_png(PluginSettingsWindow&, const std::filesystem::path&,
-                                std::string& error) {
+bool SettingsWindow::render(PluginSettingsWindow&, Image&, std::string& error) {
     error = kNoPictures;
     return false;
 }
 
 AnimationWriter::~AnimationWriter() = default;
 
-bool AnimationWriter::open(const std::filesystem::path&, std::string& error) {
-    error = kNoPictures;
-    return false;
-}
-
 bool AnimationWriter::add(const Image&, long long, std::string& error) {
     error = kNoPictures;
     return false;
 }
 
-bool AnimationWriter::finish(long long, std::string& error) {
+bool AnimationWriter::finish(long long, std::string&, std::string& error) {
     error = kNoPictures;
     return false;
 }

@@ -97,6 +97,26 @@ Image rasterize(const Frame& frame, Crop crop) {
     return image;
 }
 
+bool encode_png(const Image& image, std::string& bytes, std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
+        CAIRO_FORMAT_RGB24, image.width, image.height, image.width * 4);
+    bytes.clear();
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
 bool write_png(const Image& image, const std::filesystem::path& path, std::string& error) {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),

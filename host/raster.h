@@ -35,6 +35,9 @@ struct Crop {
 // The whole screen, or only `crop` of it: the same pixels either way.
 Image rasterize(const Frame& frame, int width, int height);
 Image rasterize(const Frame& frame, Crop crop);
+// The picture as PNG bytes, for a program to write as its output. False with
+// `error` set when it cannot be encoded.
+bool encode_png(const Image& image, std::string& bytes, std::string& error);
 // False with `error` set when the file cannot be written.
 bool write_png(const Image& image, const std::filesystem::path& path, std::string& error);
 // Reads a PNG back as opaque pixels (alpha, if any, is dropped), for checking

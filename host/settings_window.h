@@ -35,8 +35,7 @@ class SettingsWindow {
                      const std::function<void()>& inside = {});
 
     // A picture of the window with the page, rendered with OpenGL.
-    bool render_png(PluginSettingsWindow& page, const std::filesystem::path& path,
-                    std::string& error);
+    bool render(PluginSettingsWindow& page, Image& image, std::string& error);
 
     ImGuiContext* context() const { return context_; }
     int width() const { return width_; }

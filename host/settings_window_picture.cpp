@@ -9,14 +9,13 @@
 
 namespace host {
 
-bool SettingsWindow::render_png(PluginSettingsWindow& page, const std::filesystem::path& path,
-                                std::string& error) {
+bool SettingsWindow::render(PluginSettingsWindow& page, Image& image, std::string& error) {
     OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
     if (!mesa) {
         error = "no off-screen OpenGL context";
         return false;
     }
-    Image image;
+    image = {};
     image.width = width_;
     image.height = height_;
     image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);
@@ -45,7 +44,7 @@ bool SettingsWindow::render_png(PluginSettingsWindow& page, const std::filesyste
 
     for (auto& pixel : image.pixels)
         pixel |= 0xFF000000u;
-    return write_png(image, path, error);
+    return true;
 }
 
 }  // namespace host

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The main job: builds the plugin and padtrail-host, then runs the built-in
-# demo, which writes pictures of the trail and of the settings page into
-# padtrail-out/ in the current folder.
+# The main job: installs what the demo needs (and nothing more), builds the
+# plugin and padtrail-host, then runs the built-in demo, which writes pictures
+# of the trail and of the settings page into padtrail-out/ in the current
+# folder. Arguments go to padtrail-host.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$repo/scripts/install-deps.sh"
-cmake -S "$repo" -B "$repo/build" -G Ninja
-cmake --build "$repo/build" -j "$(nproc)" --target padtrail-host
-"$repo/build/padtrail-host" "$@"
+bash "$repo/scripts/install-deps.sh" demo
+# Optimised without debug information: the quickest build to a first picture.
+(cd "$repo" && cmake --preset demo >/dev/null)
+cmake --build "$repo/build-demo" -j "$(nproc)" --target padtrail-host
+"$repo/build-demo/padtrail-host" "$@"

@@ -1,27 +1,60 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, and any named as arguments;
-# does nothing when they are there.
+# Installs the Debian packages of the groups named (default: all of them) and
+# any packages named after them; does nothing for what is there.
+#   bash scripts/install-deps.sh demo            what the demo needs
+#   bash scripts/install-deps.sh demo live       and padtrail-live
+#   bash scripts/install-deps.sh                 everything the tests need
+#   bash scripts/install-deps.sh windows wine    groups, then extra packages
+# Groups:
+#   demo     the compiler and the libraries of the plugin, the host and
+#            padtrail-host
+#   live     padtrail-live
+#   test     the tests, the format check, sanitizers, fuzzing, memcheck,
+#            benchmarks, coverage
+#   windows  the Windows build and Wine to run it
 set -euo pipefail
 
-packages=(
+demo=(
   g++ cmake ninja-build pkg-config  # toolchain
-  clang-format                      # the format check
   libfmt-dev                        # text formatting
   libcli11-dev                      # command lines
   libimgui-dev libstb-dev           # Dear ImGui for the settings page (stb: its font rasterizer)
   libcairo2-dev                     # pictures of frames
   libwebp-dev                       # animated pictures of sessions
   libosmesa6-dev                    # off-screen OpenGL for pictures of the settings page
-  libsdl2-dev                       # padtrail-live: window, OpenGL, keyboard, mouse, controllers
-  xvfb xauth                        # padtrail-live's tests in a real window, under Xvfb
-  nlohmann-json3-dev                # reading traces and session files in tests
-  libgtest-dev libgmock-dev         # tests
-  libbenchmark-dev                  # benchmarks
-  clang libclang-rt-14-dev          # libFuzzer targets
-  valgrind                          # memory check of a full session
+)
+live=(
+  libsdl2-dev  # padtrail-live: window, OpenGL, keyboard, mouse, controllers
+)
+test=(
+  clang-format                # the format check
+  xvfb xauth                  # padtrail-live's tests in a real window, under Xvfb
+  nlohmann-json3-dev          # reading traces and session files in tests
+  libgtest-dev libgmock-dev   # tests
+  libbenchmark-dev            # benchmarks
+  clang libclang-rt-14-dev    # libFuzzer targets
+  valgrind                    # memory check of a full session
+  gcovr                       # coverage report
+)
+windows=(
+  g++-mingw-w64-x86-64-posix  # the cross compiler
+  wine wine64                 # running what it builds
 )
 
-packages+=("$@")
+packages=()
+groups=0
+for word in "$@"; do
+  case "$word" in
+  demo) packages+=("${demo[@]}") groups=1 ;;
+  live) packages+=("${demo[@]}" "${live[@]}") groups=1 ;;
+  test) packages+=("${demo[@]}" "${live[@]}" "${test[@]}") groups=1 ;;
+  windows) packages+=("${demo[@]}" "${windows[@]}") groups=1 ;;
+  *) packages+=("$word") ;;
+  esac
+done
+if ((!groups)); then
+  packages+=("${demo[@]}" "${live[@]}" "${test[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -32,6 +65,8 @@ done
 if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "install-deps: installing ${missing[*]}"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
 fi

@@ -3,7 +3,7 @@
 # needed). Arguments are passed on: bash scripts/live.sh --help
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$repo/scripts/install-deps.sh"
+bash "$repo/scripts/install-deps.sh" live
 cmake -S "$repo" -B "$repo/build" -G Ninja >/dev/null
 cmake --build "$repo/build" -j "$(nproc)" --target padtrail-live
 exec "$repo/build/padtrail-live" "$@"

@@ -6,7 +6,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 dest="${1:-$repo/build-windows/windows-deps}"
-bash "$repo/scripts/install-deps.sh" g++-mingw-w64-x86-64-posix wine wine64
+bash "$repo/scripts/install-deps.sh" windows
 
 if [ ! -f "$dest/imgui/imgui.cpp" ]; then
   # Source packages come from the same place as the binary ones: the first

@@ -2,6 +2,10 @@
 // value-changed callbacks, console lines and cfg files.
 #include "plugin_fixture.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
+
 namespace {
 
 class ConsoleTest : public ::testing::Test {
@@ -170,10 +174,68 @@ TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
                         "[host] " + path.string() + ":5: unknown variable \"c\""),
               lines.end());
 
+    // No file yet is the normal first start: nothing is said.
+    const std::size_t said = lines.size();
     console.load_cfg((folder.path() / "missing.cfg").string());
-    EXPECT_EQ(lines.back(),
-              "[host] cfg file " + (folder.path() / "missing.cfg").string() + " could not be read");
+    EXPECT_EQ(lines.size(), said);
     EXPECT_EQ(Value("a"), "1");
+}
+
+TEST_F(ConsoleTest, LoadCfgOpensOnlyRegularFilesAndReadsABoundedAmount) {
+    TempFolder folder;
+    Free("a", "0");
+    Ranged("size", "180", 1, 800);
+    const auto path = folder.path() / "test.cfg";
+    // Not regular files: never opened (a FIFO would hang here).
+    std::filesystem::create_directory(folder.path() / "folder.cfg");
+    std::vector<std::filesystem::path> odd = {
+        folder.path() / "folder.cfg",
+#ifndef _WIN32
+        "/dev/zero",
+#endif
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((folder.path() / "fifo.cfg").c_str(), 0600), 0);
+    odd.push_back(folder.path() / "fifo.cfg");
+#endif
+    for (const auto& place : odd) {
+        console.load_cfg(place.string());
+        EXPECT_EQ(console.lines().back(),
+                  "[host] cfg file " + place.string() + " is not a regular file: not read");
+    }
+
+    // A byte-order mark before a comment line; a NUL inside a number.
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF// a comment \"x\"\n"
+                                          << std::string("size \"1\0"
+                                                         "11\" //\n",
+                                                         15)
+                                          << "a \"5\" //\n";
+    const std::size_t before = console.lines().size();
+    console.load_cfg(path.string());
+    EXPECT_EQ(Value("size"), "180");
+    EXPECT_EQ(Value("a"), "5");
+    ASSERT_EQ(console.lines().size(), before + 1);
+    EXPECT_EQ(console.lines().back(),
+              "[host] size: \"1" + std::string(1, '\0') + "11\" is not a number");
+
+    // Larger than the limit: its first MiB only, and the problems told ten
+    // times, then counted.
+    std::string big;
+    while (big.size() <= host::kMaxCfgBytes)
+        big += "junk\n";
+    big += "a \"9\" //beyond the limit\n";
+    std::ofstream(path, std::ios::binary) << big;
+    const std::size_t lines_before = console.lines().size();
+    console.load_cfg(path.string());
+    EXPECT_EQ(Value("a"), "5");
+    const std::vector<std::string> said(console.lines().begin() + lines_before,
+                                        console.lines().end());
+    ASSERT_EQ(said.size(), 12u);
+    EXPECT_EQ(said[0], "[host] cfg file " + path.string() +
+                           " is larger than 1024 KiB: only its first 1024 KiB are read");
+    EXPECT_EQ(said[10], "[host] " + path.string() + ":10: malformed line skipped");
+    EXPECT_EQ(said[11], "[host] cfg file " + path.string() + ": " +
+                            std::to_string(host::kMaxCfgBytes / 5 - 10) + " more lines skipped");
 }
 
 }  // namespace

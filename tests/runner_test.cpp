@@ -2,6 +2,15 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <thread>
+#ifndef _WIN32
+#include <sys/file.h>  // flock
+#include <sys/stat.h>  // mkfifo
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "plugin_fixture.h"
 #include "animation.h"
 #include "raster.h"
@@ -75,29 +84,41 @@ class Runner : public ::testing::Test {
     std::ostringstream out, err;
 };
 
-TEST_F(Runner, DemoWritesItsPictures) {
+TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     SKIP_WITHOUT_PICTURES();
-    ASSERT_EQ(Run({"--png-dir", Path("out"), "--data", Path("data")}), 0) << err.str();
-    std::set<std::string> stills;
-    for (const auto& entry : std::filesystem::directory_iterator(Path("out")))
-        if (entry.path().filename().string().starts_with("frame-"))
-            stills.insert(entry.path().string());
-    EXPECT_EQ(stills.size(), 6u);
-    ASSERT_FALSE(stills.empty());
+    // Settings saved by an earlier demo run (or a player) change nothing.
+    std::filesystem::create_directories(Path("out/demo-data/cfg"));
+    std::ofstream(Path("out/demo-data/cfg/Padtrail.cfg")) << "pdt_size \"90\" //saved\n";
+    ASSERT_EQ(Run({"--png-dir", Path("out")}), 0) << err.str();
+    // Named by what they show, each cropped to the view (400 pixels at
+    // (300, 300)) and a margin of 50, no two alike.
+    std::vector<std::vector<std::uint32_t>> seen;
+    for (const char* name : {"live", "frozen", "long-history", "colours"}) {
+        host::Image image;
+        std::string error;
+        ASSERT_TRUE(host::read_png(Path("out/") + name + ".png", image, error)) << error;
+        EXPECT_EQ(image.width, 500) << name;
+        EXPECT_EQ(image.height, 500) << name;
+        // The outline one pixel of (193, 189, 189) at alpha 204 on both
+        // edges, the background just inside.
+        EXPECT_TRUE(OutlineColour(image.at(50, 150))) << name << std::hex << image.at(50, 150);
+        EXPECT_TRUE(OutlineColour(image.at(449, 150))) << name;
+        EXPECT_EQ(image.at(51, 150), host::kBackground) << name;
+        for (const auto& other : seen)
+            EXPECT_FALSE(other == image.pixels) << name << " looks like an earlier still";
+        seen.push_back(image.pixels);
+        EXPECT_NE(out.str().find(std::string("  ") + name + ".png"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("out/frame-000030.png")));
     // Identical frames in a row (a frozen view) are one frame of the animation.
     EXPECT_GT(Animation(Path("out/demo.webp")).frames.size(), 50u);
     host::Image image;
     std::string error;
-    ASSERT_TRUE(host::read_png(*stills.begin(), image, error)) << error;
-    EXPECT_EQ(image.width, 1920);
-    // The demo's view: 400 pixels centred on (300, 300), its outline one pixel
-    // of (193, 189, 189) at alpha 204 over the background.
-    EXPECT_TRUE(OutlineColour(image.at(100, 400))) << std::hex << image.at(100, 400);
-    EXPECT_TRUE(OutlineColour(image.at(499, 150)));
-    EXPECT_EQ(image.at(101, 400), host::kBackground);
     ASSERT_TRUE(host::read_png(Path("out/settings.png"), image, error)) << error;
     EXPECT_EQ(image.width, 1200);
     EXPECT_NE(out.str().find("Demo pictures written to"), std::string::npos);
+    // A first run says nothing alarming about the cfg file it has not yet.
+    EXPECT_EQ(out.str().find("could not be read"), std::string::npos) << out.str();
 }
 
 TEST_F(Runner, WithoutPicturesTheDemoWritesItsTraceAndLogAndPicturesAreRefused) {
@@ -142,6 +163,13 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         {"unload\nload\nload\n", ":3: load: the plugin is already loaded (unload it first)"},
         {"unload\ntick 1 0 0 0\nunload\n", ":3: unload: the plugin is not loaded"},
         {"load\n", ":1: load: the plugin is already loaded (unload it first)"},
+        {std::string("tick 1 0.5\0garbage 0 0\n", 24), ":1: a NUL byte in the line"},
+        {"wait 1\rwait 0x10\r", ":2: wait: SECONDS must be a number from 0 to 1000000, not "
+                                "\"0x10\""},
+        {"tick 1 1e 0 0\n", ":1: tick: STEER must be a number, not \"1e\""},
+        {"tick 1 infinity 0 0\n", ":1: tick: STEER must be a number, not \"infinity\""},
+        {"tick 00000000001 0 0 0\ncars 0000000000065\n",
+         ":2: cars: N must be a whole number from 0 to 64, not \"0000000000065\""},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(RunScript(row.script, {"--png-dir", Path("out"), "--trace", Path("trace.jsonl")}),
@@ -242,18 +270,158 @@ TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
 TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
     std::ofstream(Path("session.txt")) << "tick 1 1 0 0\nframe 1\n";
     ASSERT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--log", "/dev/full", "--trace",
-                   Path("trace.jsonl"), "--settings-text", Path("missing/page.txt")}),
+                   Path("trace.jsonl"), "--settings-text", Path("page.txt")}),
               1);
     EXPECT_NE(err.str().find("padtrail-host: --log: cannot write /dev/full: No space left on "
                              "device\n"),
               std::string::npos)
         << err.str();
-    EXPECT_NE(err.str().find("padtrail-host: --settings-text: cannot write " +
-                             Path("missing/page.txt") + ": No such file or directory\n"),
-              std::string::npos);
     EXPECT_EQ(IconsAt(285, 195), 1);
+    EXPECT_TRUE(ReadFile(Path("page.txt")).starts_with("Padtrail\n"));
+    // Written in place, never replaced: /dev/full is still the device.
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 #endif
+
+TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
+    SKIP_WITHOUT_PICTURES();
+    std::filesystem::create_directories(Path("folder"));
+    std::ofstream(Path("file.txt")) << "a file";
+    std::ofstream(Path("session.txt")) << "tick 1 0 0 0\nframe 1\n";
+    std::filesystem::create_hard_link(Path("session.txt"), Path("hard.txt"));
+    const std::string missing = Path("missing/out.txt");
+    const struct {
+        std::vector<std::string> more;
+        std::string message;
+    } rows[] = {
+        {{"--animation="}, "padtrail-host: --animation needs a file name"},
+        {{"--animation", ""}, "padtrail-host: --animation needs a file name"},
+        {{"--png-dir="}, "padtrail-host: --png-dir needs a folder name"},
+        {{"--trace", Path("hard.txt")}, "--trace names the session script"},
+        {{"--log", Path("data")}, "--log names the data folder"},
+        {{"--trace", missing}, "--trace: cannot write " + missing + ": No such file or directory"},
+        {{"--settings-png", Path("folder")}, ": it is a folder"},
+        {{"--animation", Path("folder")}, "--animation: cannot write " + Path("folder")},
+        {{"--png-dir", Path("file.txt")}, "--png-dir: cannot write in " + Path("file.txt")},
+        {{"--crop", "5000,5000,100,100"}, "--crop 5000,5000,100,100 lies outside the 1920x1080"},
+        {{"--crop", "-100,0,100,10"}, "lies outside"},
+#ifndef _WIN32
+        {{"--trace", "/proc/padtrail"}, "--trace: cannot write /proc/padtrail: "},
+#endif
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = {Path("session.txt"), "--data", Path("data")};
+        args.insert(args.end(), row.more.begin(), row.more.end());
+        EXPECT_EQ(Run(args), 2) << row.message;
+        EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+        EXPECT_EQ(ReadFile(Path("session.txt")), "tick 1 0 0 0\nframe 1\n");
+        EXPECT_FALSE(std::filesystem::exists(Path("data/cfg"))) << row.message;  // nothing ran
+    }
+    EXPECT_EQ(ReadFile(Path("file.txt")), "a file");
+    // An empty value never takes the next word: victim.txt stays.
+    std::ofstream(Path("victim.txt")) << "mine";
+    EXPECT_EQ(Run({"--animation=", Path("victim.txt")}), 2);
+    EXPECT_EQ(ReadFile(Path("victim.txt")), "mine");
+}
+
+TEST_F(Runner, ScriptsAreReadLikePeopleWriteThem) {
+    // Old Mac line ends, leading zeros, a decimal exponent; "--" ends the options.
+    std::ofstream(Path("-session.txt"), std::ios::binary)
+        << "wait 1e-1\rtick 0000000001 1 0 0\rcars 000\rframe 1\r";
+    ASSERT_EQ(
+        Run({"--data", Path("data"), "--trace", Path("trace.jsonl"), "--", Path("-session.txt")}),
+        0)
+        << err.str();
+    EXPECT_EQ(IconsAt(285, 195), 1);
+}
+
+#ifndef _WIN32
+TEST_F(Runner, TemporaryFilesNeverAccumulate) {
+    // One a killed run left goes; one a live writer holds stays.
+    const std::string stale = Path("trace.jsonl.0123456789abcdef.tmp");
+    const std::string held = Path("trace.jsonl.fedcba9876543210.tmp");
+    std::ofstream(stale) << "left by a killed run";
+    std::ofstream(held) << "a live writer's";
+    const int fd = open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(RunScript("frame 1\n", {"--trace", Path("trace.jsonl")}), 0) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(held));
+    close(fd);
+    std::filesystem::remove(held);
+
+    // SIGINT and SIGTERM stop the run at once: its outputs are abandoned, the
+    // plugin saves, and nothing temporary is left.
+    const std::string program =
+        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
+    std::ofstream(Path("long.txt")) << "wait 0.2\nframe 1\ntick 100000000 1 0 0\nframe 1\n";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execl(program.c_str(), program.c_str(), Path("long.txt").c_str(), "--data",
+                  Path("data").c_str(), "--trace", Path("long.jsonl").c_str(), "--animation",
+                  Path("long.webp").c_str(), nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+        EXPECT_FALSE(std::filesystem::exists(Path("long.jsonl")));
+        EXPECT_TRUE(std::filesystem::exists(Path("data/cfg/Padtrail.cfg")));
+    }
+}
+#endif
+
+TEST_F(Runner, PictureCleanUpSparesWhatTheRunReadsAndAnAnimationHoldsLongPauses) {
+    SKIP_WITHOUT_PICTURES();
+    std::filesystem::create_directories(Path("frames"));
+    const std::string script = Path("frames/frame-000009.png");
+    std::ofstream(script) << "frame 1\nwait 20000\nframe 1\n";
+    ASSERT_EQ(Run({script, "--data", Path("data"), "--png-dir", Path("frames"), "--animation",
+                   Path("a.webp")}),
+              0)
+        << err.str();
+    EXPECT_EQ(ReadFile(script), "frame 1\nwait 20000\nframe 1\n");
+    // 20,000 s is longer than one frame of the file can last: shown as two.
+    const host::DecodedAnimation animation = Animation(Path("a.webp"));
+    ASSERT_FALSE(animation.ends_ms.empty());
+    EXPECT_EQ(animation.ends_ms.back(), 20'000'000 + 17);
+}
+
+TEST_F(Runner, AnOutputIsReplacedOnlyWhenItIsCompleteAndOnlyWhereItLands) {
+    std::ofstream(Path("trace.jsonl")) << "old trace";
+    std::ofstream(Path("text.so")) << "not a module";
+    // The plugin does not load: the old trace stays whole.
+    EXPECT_EQ(RunScript("frame 1\n", {"--trace", Path("trace.jsonl"), "--plugin", Path("text.so")}),
+              1);
+    EXPECT_EQ(ReadFile(Path("trace.jsonl")), "old trace");
+#ifndef _WIN32
+    // Through a link: the link stays, what it leads to is replaced.
+    std::filesystem::create_symlink(Path("trace.jsonl"), Path("link.jsonl"));
+    ASSERT_EQ(RunScript("tick 1 1 0 0\nframe 1\n", {"--trace", Path("link.jsonl")}), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.jsonl")));
+    EXPECT_EQ(IconsAt(285, 195), 1);
+    // A FIFO is written in place, not replaced by a file.
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = ReadBytes(Path("pipe")); });
+    EXPECT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--log", Path("pipe")}), 0)
+        << err.str();
+    close(open(Path("pipe").c_str(), O_WRONLY | O_NONBLOCK));  // frees a reader still waiting
+    reader.join();
+    EXPECT_TRUE(piped.starts_with("Padtrail Plugin loaded!\n")) << piped;
+    EXPECT_TRUE(std::filesystem::is_fifo(Path("pipe")));
+#endif
+    // Nothing else is left in the folder: no temporary file.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+}
 
 TEST_F(Runner, AnUnusableDataFolderFailsWithItsReason) {
     std::filesystem::create_directories(Path("data"));

@@ -359,8 +359,7 @@ TEST_F(SettingsPage, PictureOfThePage) {
     auto markPixels = [&] {
         std::string error;
         host::Image image;
-        EXPECT_TRUE(window.render_png(Page(), data.path() / "page.png", error)) << error;
-        EXPECT_TRUE(host::read_png(data.path() / "page.png", image, error)) << error;
+        EXPECT_TRUE(window.render(Page(), image, error)) << error;
         EXPECT_EQ(image.width, window.width());
         int count = 0;
         for (int y = static_cast<int>(box.y) - 10; y <= static_cast<int>(box.y) + 10; ++y)

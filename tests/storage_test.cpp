@@ -159,11 +159,7 @@ TEST_F(Storage, AValueThatCannotBeWrittenKeepsTheLineItHad) {
         std::string text;
         const char* because;
     } rows[] = {
-        {"pdt_size",
-         std::string("3\0"
-                     "0",
-                     3),
-         "a NUL character"},  // drawn at 3
+        {"pdt_color_jump_icon", std::string("#FF0000FF\0x", 11), "a NUL character"},
         {"pdt_color_jump_icon", "#FF0000FF\"", "a double quote"},
         {"pdt_color_jump_icon", "#FF0000FF\npdt_enable \"0\"", "a line break"},
         {"pdt_color_jump_icon", "#FF0000FF\r", "a line break"},
@@ -185,7 +181,9 @@ TEST_F(Storage, AValueThatCannotBeWrittenKeepsTheLineItHad) {
                                     " and is not saved; its saved line stays as it was");
         Console("pdt_posx 200");
     }
-    EXPECT_EQ(p.viewSize, 3);  // the value in use
+    // The host holds the value in use; only the file keeps the old line.
+    EXPECT_EQ(host->console.variable("pdt_color_jump_icon")->value(), "#FF0000FF\r");
+    EXPECT_EQ(p.jumpIconColor, 0u);  // no colour
 }
 
 TEST_F(Storage, UnwritableFolderIsReportedOnceAndRecovers) {

@@ -54,7 +54,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.set_version_flag("--version", std::string("padtrail-host ") + kVersion);
     app.add_option("SESSION", options.session, "a session script (default: the built-in demo)")
         ->type_name("FILE");
-    tools::add_shared_options(app, options, default_plugin.string());
+    tools::add_shared_options(app, options, default_plugin.string(),
+                              "padtrail-data; the demo's: a fresh one in its picture folder");
     std::string screen;
     app.add_option("--screen", screen,
                    "the screen size the game reports (default 1920x1080; at most 7680 on a "
@@ -94,6 +95,13 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         if (!parse_crop(crop, region)) {
             err << "padtrail-host: --crop takes X,Y,WIDTH,HEIGHT, like 100,100,400,400, with the "
                    "size as --screen allows\n";
+            return 2;
+        }
+        // A region beside the screen would show nothing at all.
+        if (region.x >= options.screen.X || region.y >= options.screen.Y ||
+            region.x + region.width <= 0 || region.y + region.height <= 0) {
+            err << "padtrail-host: --crop " << crop << " lies outside the " << options.screen.X
+                << "x" << options.screen.Y << " screen\n";
             return 2;
         }
         options.crop = region;

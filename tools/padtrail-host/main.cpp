@@ -1,12 +1,17 @@
 // padtrail-host: see session_runner.h, or run it with --help.
 #include <iostream>
 
+#include "interrupts.h"
 #include "program_folder.h"
 #include "progress.h"
 #include "session_runner.h"
 
 int main(int argc, char** argv) {
-    return padtrail_host::run(std::vector<std::string>(argv + 1, argv + argc),
-                              tools::program_folder().string(), std::cout, std::cerr,
-                              tools::stderr_is_terminal());
+    tools::catch_interrupts();
+    const int status = padtrail_host::run(std::vector<std::string>(argv + 1, argv + argc),
+                                          tools::program_folder().string(), std::cout, std::cerr,
+                                          tools::stderr_is_terminal());
+    if (tools::interrupted())
+        tools::die_of_interrupt();
+    return status;
 }

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
-#include <random>
 
 #include "animation.h"
 #include "command_line.h"
+#include "data_folder.h"
+#include "interrupts.h"
 #include "output_file.h"
+#include "output_rule.h"
 #include "plugin_host.h"
 #include "printable.h"
 #include "progress.h"
@@ -31,91 +33,12 @@ namespace {
 // Checks before anything runs
 // ============================================================================
 
-// Where writing `path` would land: links followed, also one whose target does
-// not exist yet.
-fs::path landing_place(fs::path path) {
-    std::error_code error;
-    path = fs::absolute(path, error);
-    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
-        const fs::path target = fs::read_symlink(path, error);
-        if (error)
-            break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return fs::weakly_canonical(path, error);
-}
-
-bool same_file(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    if (fs::equivalent(a, b, error))
-        return true;  // one file under two names, hard links included
-    return landing_place(a) == landing_place(b);
-}
-
-struct NamedFile {
-    std::string name;
-    fs::path path;
-};
-
-// An output that would overwrite an input or another output, said plainly.
-std::optional<std::string> overlapping_output(const Options& options, const fs::path& cfg) {
-    std::vector<NamedFile> outputs;
-    auto add = [&](const char* name, const std::optional<fs::path>& path) {
-        if (path)
-            outputs.push_back({name, *path});
-    };
-    add("--trace", options.trace);
-    add("--log", options.log);
-    add("--settings-png", options.settings_png);
-    add("--settings-text", options.settings_text);
-    add("--animation", options.animation);
-
-    std::vector<NamedFile> inputs = {{"the plugin module", options.plugin}, {"the cfg file", cfg}};
-    if (options.session)
-        inputs.push_back({"the session script", *options.session});
-
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        for (const NamedFile& input : inputs)
-            if (same_file(outputs[i].path, input.path))
-                return fmt::format("{} names {} ({}); it would be overwritten", outputs[i].name,
-                                   input.name, tools::printable(input.path.string()));
-        for (std::size_t j = i + 1; j < outputs.size(); ++j)
-            if (same_file(outputs[i].path, outputs[j].path))
-                return fmt::format("{} and {} name the same file ({})", outputs[i].name,
-                                   outputs[j].name, tools::printable(outputs[i].path.string()));
-    }
-    return std::nullopt;
-}
-
-// The data folder must hold a "cfg" folder this program can write in, or the
-// plugin's settings would be lost without a word.
-bool usable_data_folder(const fs::path& data, std::string& reason) {
-    const fs::path cfg = data / "cfg";
-    std::error_code error;
-    fs::create_directories(cfg, error);
-    if (error || !fs::is_directory(cfg)) {
-        reason = fmt::format("cannot create {}: {}", cfg.string(),
-                             error ? error.message() : "something else stands there");
-        return false;
-    }
-    std::mt19937_64 random(std::random_device{}());
-    const fs::path probe = cfg / fmt::format(".padtrail-host-{:016x}", random());
-    std::FILE* file = std::fopen(probe.string().c_str(), "wx");
-    if (!file) {
-        reason = fmt::format("cannot write in {}", cfg.string());
-        return false;
-    }
-    std::fclose(file);
-    fs::remove(probe, error);
-    return true;
-}
-
 bool make_folder(const fs::path& folder, std::ostream& err) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        err << "padtrail-host: cannot create " << folder.string() << ": " << error.message()
-            << "\n";
+        err << "padtrail-host: cannot create " << tools::printable(folder.string()) << ": "
+            << error.message() << "\n";
         return false;
     }
     return true;
@@ -127,26 +50,51 @@ bool is_frame_picture(const fs::path& path) {
            name.find_first_not_of("0123456789", 6) == 12;
 }
 
-// Frames of an earlier run would sit among this run's as if they were its own.
-bool remove_old_frames(const fs::path& folder, std::ostream& out, std::ostream& err) {
+// Frames of an earlier run would sit among this run's as if they were its own;
+// a file this run reads or writes is never one of them.
+bool remove_old_frames(const fs::path& folder, const tools::OutputRule& rule, std::ostream& out,
+                       std::ostream& err) {
     std::error_code error;
     int removed = 0;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         if (entry.is_regular_file() && is_frame_picture(entry.path()) &&
-            fs::remove(entry.path(), error))
+            !rule.names(entry.path()) && fs::remove(entry.path(), error))
             ++removed;
         if (error)
             break;
     }
+    const std::string shown = tools::printable(folder.string());
     if (error) {
-        err << "padtrail-host: cannot clear " << folder.string() << ": " << error.message() << "\n";
+        err << "padtrail-host: cannot clear " << shown << ": " << error.message() << "\n";
         return false;
     }
     if (removed)
         out << "padtrail-host: removed " << removed << " frame pictures of an earlier run from "
-            << folder.string() << "\n";
+            << shown << "\n";
     return true;
 }
+
+// Seconds of game time the session lasts, for the animation's clock.
+double session_seconds(const std::vector<Directive>& directives) {
+    double seconds = 0;
+    for (const Directive& d : directives) {
+        if (d.kind == Directive::Kind::tick)
+            seconds += d.count * host::kTickSeconds;
+        else if (d.kind == Directive::Kind::wait)
+            seconds += d.seconds;
+    }
+    return seconds;
+}
+
+// The outputs of a run, each claimed before the session and put in place at
+// its end.
+struct Outputs {
+    tools::OutputFile trace;
+    tools::OutputFile log;
+    tools::OutputFile settings_png;
+    tools::OutputFile settings_text;
+    tools::OutputFile animation;
+};
 
 // ============================================================================
 // The session
@@ -182,42 +130,46 @@ std::optional<host::Crop> view_region(const host::Frame& frame) {
 class Session {
   public:
     Session(const Options& options, std::ostream& out, std::ostream& err, bool show_progress,
-            host::AnimationWriter* animation)
-        : options_(options), out_(out), err_(err), show_progress_(show_progress),
-          animation_(animation), host_(options.data) {
+            Outputs& outputs)
+        : options_(options), out_(out), err_(err), show_progress_(show_progress), outputs_(outputs),
+          host_(*options.data) {
         host_.game.screen_size = options.screen;
         host_.game.mode = host::GameMode::training;
         host_.game.set_match_ended(false);
         host_.game.local_car_present = true;
         host_.game.car_count = 1;
         host_.console.echo = [this](const std::string& line) {
+            if (progress_)
+                progress_->clear();  // a line of its own, not after the progress
             out_ << tools::printable(line, 300) << "\n";
         };
     }
 
     int run(const std::vector<Directive>& directives) {
-        if (options_.trace && !trace_.open(*options_.trace))
-            failed("--trace", *options_.trace, trace_.failure());
         if (!load())
             return 1;
 
-        std::int64_t total = 0, frames = 0, ticks = 0;
+        std::int64_t frames = 0, ticks = 0;
         for (const Directive& d : directives) {
             if (d.kind == Directive::Kind::tick)
                 ticks += d.count;
             else if (d.kind == Directive::Kind::frame)
                 frames += d.count;
         }
-        total = ticks + frames * frame_units();
-        tools::Progress progress(err_, show_progress_, "padtrail-host", total);
+        tools::Progress progress(err_, show_progress_, "padtrail-host",
+                                 ticks + frames * frame_units());
+        progress_ = &progress;
         for (const Directive& d : directives) {
-            if (!step(d, progress))
-                return 1;
+            if (!step(d) || tools::interrupted()) {
+                progress_ = nullptr;
+                return tools::interrupted() ? kInterrupted : 1;
+            }
             progress.update(ticks_done_ + frames_done_ * frame_units(),
                             fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames,
                                         ticks_done_, ticks));
         }
         progress.finish();
+        progress_ = nullptr;
         return finish();
     }
 
@@ -240,7 +192,7 @@ class Session {
         return plugin_ != nullptr;
     }
 
-    bool step(const Directive& d, tools::Progress& progress) {
+    bool step(const Directive& d) {
         switch (d.kind) {
         case Directive::Kind::tick:
             host_.game.local_input = ControllerInput{};
@@ -250,8 +202,11 @@ class Session {
             for (int i = 0; i < d.count; ++i) {
                 host_.game.tick();
                 ++ticks_done_;
-                if ((i & 0xFFF) == 0xFFF)
-                    progress.update(ticks_done_);
+                if ((i & 0xFFF) == 0xFFF) {
+                    if (tools::interrupted())
+                        return false;
+                    progress_->update(ticks_done_);
+                }
             }
             return true;
         case Directive::Kind::wait:
@@ -259,9 +214,11 @@ class Session {
             return true;
         case Directive::Kind::frame:
             for (int i = 0; i < d.count; ++i) {
-                frame(d.still);
+                frame(d);
                 ++frames_done_;
-                progress.update(ticks_done_ + frames_done_ * frame_units());
+                if (tools::interrupted())
+                    return false;
+                progress_->update(ticks_done_ + frames_done_ * frame_units());
             }
             return true;
         case Directive::Kind::console:
@@ -289,23 +246,34 @@ class Session {
         return true;
     }
 
-    std::int64_t frame_units() const { return options_.png_dir || animation_ ? kPictureUnits : 1; }
+    bool animating() const { return outputs_.animation.is_prepared() && !animation_failed_; }
 
-    void frame(bool still) {
+    std::int64_t frame_units() const {
+        return options_.png_dir || outputs_.animation.is_prepared() ? kPictureUnits : 1;
+    }
+
+    void frame(const Directive& d) {
         const host::Frame frame = host_.game.frame();
-        if (trace_.is_open())
-            trace_.write(host::trace_lines(frame));
-        if (animation_ && !animation_failed_)
+        if (outputs_.trace.is_prepared())
+            outputs_.trace.write(host::trace_lines(frame));
+        if (animating())
             animate(frame);
-        if (still && options_.png_dir && !pictures_failed_) {
+        if (d.still && options_.png_dir && !pictures_failed_) {
+            // A named still shows the plugin's view, as the animation does.
             const host::Crop whole{0, 0, options_.screen.X, options_.screen.Y};
-            const host::Image image = host::rasterize(frame, options_.crop.value_or(whole));
-            const fs::path path = *options_.png_dir / fmt::format("frame-{:06}.png", frame.index);
-            std::string error;
-            if (host::write_png(image, path, error)) {
+            std::optional<host::Crop> crop = options_.crop;
+            if (!crop && !d.name.empty())
+                crop = view_region(frame);
+            const host::Image image = host::rasterize(frame, crop.value_or(whole));
+            const fs::path path =
+                *options_.png_dir /
+                (d.name.empty() ? fmt::format("frame-{:06}.png", frame.index) : d.name + ".png");
+            std::string bytes, error;
+            if (host::encode_png(image, bytes, error) &&
+                tools::write_whole_file(path, bytes, error)) {
                 pictures_.push_back(path);
             } else {
-                failures_.push_back("--png-dir: cannot write " + tools::printable(error));
+                failed("--png-dir", path, error);
                 pictures_failed_ = true;  // one message, not one a frame
             }
         }
@@ -335,21 +303,22 @@ class Session {
         if (!animation_origin_)
             animation_origin_ = clock_ms;
         const long long start =
-            animation_->frames() == 0
+            animation_.frames() == 0
                 ? 0
                 : std::max(clock_ms - *animation_origin_, last_frame_start_ + kShortestFrameMs);
         std::string error;
-        if (!animation_->add(image, start, error)) {
-            failures_.push_back("--animation: cannot write " + tools::printable(error));
+        if (!animation_.add(image, start, error)) {
+            failed("--animation", *options_.animation, error);
             animation_failed_ = true;
-            animation_->abandon();
+            animation_.abandon();
+            outputs_.animation.abandon();
             return;
         }
         last_frame_start_ = start;
     }
 
     void finish_animation() {
-        if (!animation_ || animation_failed_)
+        if (!animating())
             return;
         if (!waiting_frames_.empty()) {  // no frame showed the view: the whole screen
             animation_crop_ = host::Crop{0, 0, options_.screen.X, options_.screen.Y};
@@ -357,17 +326,29 @@ class Session {
             for (const long long waited : waiting_frames_)
                 add_to_animation(empty, waited);
         }
-        if (animation_->frames() == 0) {
+        if (animation_failed_)
+            return;
+        if (animation_.frames() == 0) {
             failures_.push_back("--animation: the session drew no frame to animate");
-            animation_->abandon();
+            outputs_.animation.abandon();
             return;
         }
         const long long now = std::llround(host_.game.clock() * 1000);
         const long long end =
             std::max(now - *animation_origin_, last_frame_start_ + kShortestFrameMs);
-        std::string error;
-        if (!animation_->finish(end, error))
-            failures_.push_back("--animation: cannot write " + tools::printable(error));
+        std::string bytes, error;
+        if (!animation_.finish(end, bytes, error)) {
+            failed("--animation", *options_.animation, error);
+            outputs_.animation.abandon();
+            return;
+        }
+        outputs_.animation.write(bytes);
+        commit(outputs_.animation, "--animation", options_.animation);
+    }
+
+    void commit(tools::OutputFile& file, const char* option, const std::optional<fs::path>& path) {
+        if (file.is_prepared() && !file.commit())
+            failed(option, *path, file.failure());
     }
 
     void write_settings_page() {
@@ -375,19 +356,26 @@ class Session {
         if (!page) {
             failures_.push_back("the plugin is not loaded at the end of the session: no settings "
                                 "page to show");
+            outputs_.settings_text.abandon();
+            outputs_.settings_png.abandon();
             return;
         }
         host::SettingsWindow window;
-        if (options_.settings_text) {
-            std::string reason;
-            if (!tools::write_whole_file(*options_.settings_text, window.draw(*page), reason))
-                failed("--settings-text", *options_.settings_text, reason);
+        if (outputs_.settings_text.is_prepared()) {
+            outputs_.settings_text.write(window.draw(*page));
+            commit(outputs_.settings_text, "--settings-text", options_.settings_text);
         }
-        if (options_.settings_png) {
-            std::string error;
-            if (!window.render_png(*page, *options_.settings_png, error))
-                failures_.push_back("--settings-png: cannot write the settings picture: " +
+        if (outputs_.settings_png.is_prepared()) {
+            host::Image image;
+            std::string bytes, error;
+            if (window.render(*page, image, error) && host::encode_png(image, bytes, error)) {
+                outputs_.settings_png.write(bytes);
+                commit(outputs_.settings_png, "--settings-png", options_.settings_png);
+            } else {
+                failures_.push_back("--settings-png: cannot make the settings picture: " +
                                     tools::printable(error));
+                outputs_.settings_png.abandon();
+            }
         }
     }
 
@@ -401,16 +389,12 @@ class Session {
         if (plugin_)
             host_.unload(plugin_);
         plugin_ = nullptr;
-        if (options_.log) {
-            std::string text;
+        if (outputs_.log.is_prepared()) {
             for (const std::string& line : host_.console.plugin_lines())
-                text += line + "\n";
-            std::string reason;
-            if (!tools::write_whole_file(*options_.log, text, reason))
-                failed("--log", *options_.log, reason);
+                outputs_.log.write(line + "\n");
+            commit(outputs_.log, "--log", options_.log);
         }
-        if (trace_.is_open() && !trace_.close())
-            failed("--trace", *options_.trace, trace_.failure());
+        commit(outputs_.trace, "--trace", options_.trace);
         for (const std::string& failure : failures_)
             err_ << "padtrail-host: " << failure << "\n";
         return failures_.empty() ? 0 : 1;
@@ -420,7 +404,8 @@ class Session {
     std::ostream& out_;
     std::ostream& err_;
     bool show_progress_;
-    host::AnimationWriter* animation_;
+    Outputs& outputs_;
+    host::AnimationWriter animation_;
     bool animation_failed_ = false;
     std::optional<host::Crop> animation_crop_;
     std::vector<long long> waiting_frames_;
@@ -428,13 +413,43 @@ class Session {
     long long last_frame_start_ = 0;
     host::Host host_;
     host::LoadedPlugin* plugin_ = nullptr;
-    tools::OutputFile trace_;
+    tools::Progress* progress_ = nullptr;
     std::vector<fs::path> pictures_;
     bool pictures_failed_ = false;
     std::vector<std::string> failures_;
     std::int64_t ticks_done_ = 0;
     std::int64_t frames_done_ = 0;
 };
+
+// Claims an output's place before the session: refused (exit 2) when it
+// cannot be written there, with the system's reason.
+bool claim(tools::OutputFile& file, const char* option, const std::optional<fs::path>& path,
+           std::ostream& err) {
+    if (!path || file.prepare(*path))
+        return true;
+    err << "padtrail-host: " << option << ": cannot write " << tools::printable(path->string())
+        << ": " << file.failure() << "\n";
+    return false;
+}
+
+// A picture folder: made when missing, and written in, before the session.
+bool claim_folder(const fs::path& folder, std::ostream& err) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::string reason = error ? error.message() : "";
+    if (!error && !fs::is_directory(folder, error))
+        reason = "it is not a folder";
+    if (reason.empty()) {
+        tools::OutputFile probe;
+        if (!probe.prepare(folder / "padtrail-probe"))
+            reason = probe.failure();
+    }
+    if (reason.empty())
+        return true;
+    err << "padtrail-host: --png-dir: cannot write in " << tools::printable(folder.string()) << ": "
+        << reason << "\n";
+    return false;
+}
 
 }  // namespace
 
@@ -464,8 +479,6 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
                 options.trace = fs::path("padtrail-out") / "demo-trace.jsonl";
             if (!options.log)
                 options.log = fs::path("padtrail-out") / "demo-log.txt";
-            if (!make_folder("padtrail-out", err))
-                return 1;
         }
     } else {
         std::string message;
@@ -482,51 +495,83 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
                "are)\n";
         return 2;
     }
+    // The demo keeps to a data folder of its own, fresh each time, so its
+    // pictures are the same on every machine.
+    const bool fresh_data = demo && !options.data;
+    const fs::path out_folder = options.png_dir.value_or("padtrail-out");
+    if (!options.data)
+        options.data = demo ? out_folder / "demo-data" : fs::path("padtrail-data");
+    const fs::path cfg = *options.data / "cfg" / "Padtrail.cfg";
 
-    const fs::path cfg = options.data / "cfg" / "Padtrail.cfg";
-    if (const auto overlap = overlapping_output(options, cfg)) {
-        err << "padtrail-host: " << *overlap << "\n";
+    tools::OutputRule rule;
+    rule.input("the plugin module", options.plugin);
+    rule.input("the cfg file", cfg);
+    rule.input("the data folder", *options.data);
+    if (options.session)
+        rule.input("the session script", *options.session);
+    auto output = [&](const char* option, const std::optional<fs::path>& path) {
+        if (path)
+            rule.output(option, *path);
+    };
+    output("--trace", options.trace);
+    output("--log", options.log);
+    output("--settings-png", options.settings_png);
+    output("--settings-text", options.settings_text);
+    output("--animation", options.animation);
+    output("--png-dir", options.png_dir);
+    if (const auto conflict = rule.conflict()) {
+        err << "padtrail-host: " << *conflict << "\n";
+        return 2;
+    }
+    if (options.animation && session_seconds(directives) * 1000 > host::kLongestAnimationMs) {
+        err << "padtrail-host: --animation: the session lasts longer than an animation can "
+               "show (about 596 hours of game time)\n";
         return 2;
     }
 
-    // Claimed now, so an animation that cannot be written is known before the
-    // session runs; the demo's folder is made for it first.
-    host::AnimationWriter animation;
-    if (options.animation) {
-        std::string error;
-        if (demo && !make_folder(*options.png_dir, err))
-            return 1;
-        if (!animation.open(*options.animation, error)) {
-            err << "padtrail-host: --animation: cannot write " << tools::printable(error) << "\n";
-            return 2;
-        }
-    }
+    // Every place is claimed before the session runs; the demo's folder is
+    // made for its outputs first.
+    if (demo && !make_folder(out_folder, err))
+        return 1;
+    if (options.png_dir && !claim_folder(*options.png_dir, err))
+        return 2;
+    Outputs outputs;
+    if (!claim(outputs.trace, "--trace", options.trace, err) ||
+        !claim(outputs.log, "--log", options.log, err) ||
+        !claim(outputs.settings_png, "--settings-png", options.settings_png, err) ||
+        !claim(outputs.settings_text, "--settings-text", options.settings_text, err) ||
+        !claim(outputs.animation, "--animation", options.animation, err))
+        return 2;
 
     if (!tools::module_present("padtrail-host", options.plugin, err))
         return 1;
     std::string reason;
-    if (!usable_data_folder(options.data, reason)) {
-        err << "padtrail-host: cannot use the data folder " << options.data.string() << ": "
-            << reason << "\n";
+    if (!tools::usable_data_folder(*options.data, reason)) {
+        err << "padtrail-host: cannot use the data folder "
+            << tools::printable(options.data->string()) << ": " << reason << "\n";
         return 1;
     }
-    if (options.png_dir &&
-        (!make_folder(*options.png_dir, err) || !remove_old_frames(*options.png_dir, out, err)))
+    if (fresh_data) {
+        std::error_code ignored;
+        fs::remove(cfg, ignored);
+    }
+    if (options.png_dir && !remove_old_frames(*options.png_dir, rule, out, err))
         return 1;
 
-    Session session(options, out, err, show_progress, options.animation ? &animation : nullptr);
+    Session session(options, out, err, show_progress, outputs);
     const int status = session.run(directives);
     if (status == 0 && demo && !host::pictures_available()) {
         out << "\nThis build has no pictures; the demo's canvas trace and log are in "
-            << fs::absolute("padtrail-out").string() << ".\n";
+            << tools::printable(fs::absolute(out_folder).string()) << ".\n";
     } else if (status == 0 && demo) {
-        out << "\nDemo pictures written to " << fs::absolute(*options.png_dir).string() << ":\n";
-        for (const fs::path& picture : session.pictures())
-            out << "  " << picture.filename().string() << "\n";
-        out << "  " << options.settings_png->filename().string()
-            << "  (the plugin's settings page)\n";
-        out << "  " << options.animation->filename().string()
-            << "  (the whole session, animated)\n";
+        out << "\nDemo pictures written to " << tools::printable(fs::absolute(out_folder).string())
+            << ":\n";
+        for (const DemoStill& still : kDemoStills)
+            out << fmt::format("  {:<18}{}\n", std::string(still.name) + ".png", still.shows);
+        out << fmt::format("  {:<18}{}\n", options.settings_png->filename().string(),
+                           "the plugin's settings page");
+        out << fmt::format("  {:<18}{}\n", options.animation->filename().string(),
+                           "the whole session, animated");
     }
     return status;
 }

@@ -8,6 +8,9 @@
 namespace padtrail_host {
 
 inline constexpr const char* kVersion = "1.0.0.110";
+// What run() returns when SIGINT or SIGTERM stopped the session: its outputs
+// are abandoned and the caller dies of the signal (tools::die_of_interrupt).
+inline constexpr int kInterrupted = 130;
 
 // `args` without the program name. Exit status: 0 success, 2 bad arguments or
 // script, 1 any other failure. `program_dir` is where the default module is

@@ -15,7 +15,10 @@
 #include <thread>
 
 #include "bakkesmod/plugin/pluginwindow.h"
+#include "data_folder.h"
 #include "drawlist_sink.h"
+#include "module_copy.h"
+#include "output_rule.h"
 #include "printable.h"
 #include "raster.h"
 
@@ -90,8 +93,56 @@ int LiveApp::open() {
             return 2;
         }
     }
+    // One rule for every output, checked and claimed before a window opens.
+    const fs::path cfg = *options_.data / "cfg" / "Padtrail.cfg";
+    tools::OutputRule rule;
+    rule.input("the plugin module", options_.plugin);
+    rule.input("the cfg file", cfg);
+    rule.input("the data folder", *options_.data);
+    if (options_.replay)
+        rule.input("the replayed script", *options_.replay);
+    const struct {
+        const char* option;
+        const std::optional<fs::path>& path;
+        tools::OutputFile* file;
+    } outputs[] = {{"--trace", options_.trace, &trace_},
+                   {"--record", options_.record, nullptr},
+                   {"--screenshot", options_.screenshot, &screenshot_}};
+    for (const auto& output : outputs)
+        if (output.path)
+            rule.output(output.option, *output.path);
+    if (const auto conflict = rule.conflict()) {
+        err_ << "padtrail-live: " << *conflict << "\n";
+        return 2;
+    }
+    for (const auto& output : outputs) {
+        if (output.path && output.file && !output.file->prepare(*output.path)) {
+            err_ << "padtrail-live: " << output.option << ": cannot write "
+                 << tools::printable(output.path->string()) << ": " << output.file->failure()
+                 << "\n";
+            return 2;
+        }
+    }
+    if (options_.record) {
+        std::string error;
+        if (!recorder_.start(*options_.record,
+                             fmt::format("# recorded by padtrail-live; replay with padtrail-host "
+                                         "--screen {}x{}\n",
+                                         options_.size.X, options_.size.Y),
+                             error)) {
+            err_ << "padtrail-live: --record: cannot write "
+                 << tools::printable(options_.record->string()) << ": " << error << "\n";
+            return 2;
+        }
+    }
     if (!tools::module_present("padtrail-live", options_.plugin, err_))
         return 1;
+    std::string reason;
+    if (!tools::usable_data_folder(*options_.data, reason)) {
+        err_ << "padtrail-live: cannot use the data folder "
+             << tools::printable(options_.data->string()) << ": " << reason << "\n";
+        return 1;
+    }
 
     // Finding no display, SDL quietly falls back to drawing off screen; that is
     // no display to a person, unless they asked for it. A display that is
@@ -149,42 +200,44 @@ int LiveApp::open() {
     }
     backends_ready_ = true;
 
-    host_ = std::make_unique<host::Host>(options_.data);
+    host_ = std::make_unique<host::Host>(*options_.data);
     host_->game.screen_size = options_.size;
     host_->game.mode = host::GameMode::training;
     host_->game.set_match_ended(false);
     host_->game.local_car_present = true;
     host_->game.car_count = 1;
-    if (options_.trace && !trace_.open(*options_.trace)) {
-        err_ << "padtrail-live: --trace: cannot write " << options_.trace->string() << ": "
-             << trace_.failure() << "\n";
+    // Every change of a variable is recorded, whatever made it (the saved
+    // settings loading, the settings page), but for the console lines that
+    // are recorded as typed.
+    host_->console.changed = [this](const std::string& name, const std::string& value) {
+        if (!running_console_line_)
+            recorder_.console(name + " \"" + value + "\"");
+    };
+    if (!load_plugin()) {
+        err_ << "padtrail-live: " << load_failure_ << "\n";
         return 1;
     }
-    if (options_.record) {
-        std::string error;
-        if (!recorder_.start(*options_.record,
-                             fmt::format("# recorded by padtrail-live; replay with padtrail-host "
-                                         "--screen {}x{}\n",
-                                         options_.size.X, options_.size.Y),
-                             error)) {
-            err_ << "padtrail-live: --record: cannot write " << options_.record->string() << ": "
-                 << error << "\n";
-            return 1;
-        }
-    }
-    if (!load_plugin())
-        return 1;
     settings_shown_ = options_.settings_window;
     last_time_ = next_frame_ = wall_start_ = Clock::now();
     cpu_start_ = std::clock();
     return 0;
 }
 
+// The module is loaded from a private copy, so a rebuild can replace the file
+// while the window runs (Windows would not let it replace a loaded DLL).
 bool LiveApp::load_plugin() {
+    load_failure_.clear();
     std::string error;
-    plugin_ = host_->load(options_.plugin, error);
+    module_copy_ = tools::copy_module(options_.plugin, error);
+    if (!module_copy_.empty())
+        plugin_ = host_->load(module_copy_, error);
+    remove_module_copy();  // a POSIX system keeps a loaded module without its name
     if (!plugin_) {
-        err_ << "padtrail-live: cannot load the plugin: " << tools::printable(error, 500) << "\n";
+        // The loader names the copy; the user knows the module by its own name.
+        const std::string copy = module_copy_.string();
+        for (std::size_t at; !copy.empty() && (at = error.find(copy)) != std::string::npos;)
+            error.replace(at, copy.size(), options_.plugin.string());
+        load_failure_ = "cannot load the plugin: " + tools::printable(error, 500);
         return false;
     }
     return true;
@@ -194,6 +247,15 @@ void LiveApp::unload_plugin() {
     if (host_ && plugin_)
         host_->unload(plugin_);
     plugin_ = nullptr;
+    remove_module_copy();
+}
+
+void LiveApp::remove_module_copy() {
+    if (module_copy_.empty())
+        return;
+    std::error_code ignored;
+    if (fs::remove(module_copy_, ignored) || !fs::exists(module_copy_, ignored))
+        module_copy_.clear();  // else still loaded (Windows): removed after the unload
 }
 
 int LiveApp::close() {
@@ -202,7 +264,7 @@ int LiveApp::close() {
     std::string error;
     if (!recorder_.stop(error))
         failures_.push_back("--record: " + error);
-    if (trace_.is_open() && !trace_.close())
+    if (trace_.is_prepared() && !trace_.commit())
         failures_.push_back("--trace: " + trace_.failure());
     if (options_.stats && drawn_frames_ > 0) {
         const double wall = std::chrono::duration<double>(Clock::now() - wall_start_).count();
@@ -292,7 +354,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
     // The plugin's frame, recorded, then painted on the background.
     const double thread_before = thread_cpu_seconds();
     last_frame_ = host_->game.frame();
-    if (trace_.is_open())
+    if (trace_.is_prepared())
         trace_.write(host::trace_lines(last_frame_));
     recorder_.line("frame 1");
 
@@ -397,8 +459,7 @@ void LiveApp::replay_step() {
         case Kind::frame:
             break;  // the window draws its own frames
         case Kind::console:
-            host_->console.execute(d.text);
-            recorder_.line("console " + d.text);
+            run_console_line(d.text);
             break;
         case Kind::mode:
             host_->game.mode = d.mode;
@@ -423,6 +484,8 @@ void LiveApp::replay_step() {
         case Kind::load:
             if (load_plugin())
                 recorder_.line("load");
+            else
+                host_->console.host_message(load_failure_);
             break;
         }
     }
@@ -489,13 +552,16 @@ void LiveApp::key(SDL_Keycode key) {
         recorder_.line(fmt::format("cars {}", host_->game.car_count));
         return;
     case SDLK_F5:
-        // A developer rebuilds the module and sees the change at once.
-        unload_plugin();
-        recorder_.line("unload");
+        // A developer rebuilds the module and sees the change at once. A
+        // module that cannot load leaves the window open, and F5 tries again.
+        if (plugin_) {
+            unload_plugin();
+            recorder_.line("unload");
+        }
         if (load_plugin())
             recorder_.line("load");
         else
-            quit_ = true;
+            host_->console.host_message(load_failure_ + " (F5 tries again)");
         return;
     case SDLK_F9:
         toggle_recording();
@@ -587,8 +653,7 @@ void LiveApp::draw_console() {
                                               history, this);
         console_input_ = buffer;
         if (entered && !console_input_.empty()) {
-            host_->console.execute(console_input_);
-            recorder_.line("console " + console_input_);
+            run_console_line(console_input_);
             console_history_.push_back(console_input_);
             history_position_ = -1;
             console_input_.clear();
@@ -633,12 +698,14 @@ void LiveApp::draw_status() {
     const host::Game& game = host_->game;
     const bool ended = host_->game.online_game().GetbMatchEnded() != 0 ||
                        host_->game.game_event_as_server().GetbMatchEnded() != 0;
-    const std::string status =
-        fmt::format("{} | match {} | {} | cars {} | {} | tick {} | recording {} | {:.1f} ms{}{}",
-                    mode_name(game.mode), ended ? "ended" : "running",
-                    game.local_car_present ? "local car" : "no local car", game.car_count,
-                    devices_.device(), ticks_, recorder_.recording() ? "on" : "off", frame_ms_,
-                    paused_ ? " | paused" : "", plugin_ ? "" : " | plugin unloaded");
+    const std::string status = fmt::format(
+        "{} | match {} | {} | cars {} | {} | tick {} | recording {} | {:.1f} ms{}{}",
+        mode_name(game.mode), ended ? "ended" : "running",
+        game.local_car_present ? "local car" : "no local car", game.car_count, devices_.device(),
+        ticks_, recorder_.recording() ? "on" : "off", frame_ms_, paused_ ? " | paused" : "",
+        plugin_                 ? ""
+        : load_failure_.empty() ? " | plugin unloaded"
+                                : " | the plugin could not load: F5 tries again");
     ImGui::TextUnformatted(status.c_str());
     ImGui::End();
     ImGui::PopStyleVar();
@@ -651,21 +718,39 @@ void LiveApp::draw_status() {
 void LiveApp::toggle_recording() {
     std::string error;
     if (recorder_.recording()) {
+        const fs::path path = recorder_.path();
         if (!recorder_.stop(error))
             failures_.push_back("recording: " + error);
+        else
+            host_->console.host_message("recorded " + fs::absolute(path).string());
         return;
     }
-    const fs::path path = options_.record.value_or(fs::path("padtrail-live-recording.txt"));
-    // A recording started now starts from the game state of now.
+    // A new file each time, never one that is there.
+    fs::path path;
+    std::error_code error_code;
+    for (int number = 1; path.empty() || fs::exists(fs::symlink_status(path, error_code)); ++number)
+        path = fmt::format("padtrail-live-recording-{}.txt", number);
+    // A recording started now starts from the game state and the settings of now.
     if (!recorder_.start(path,
                          fmt::format("# recorded by padtrail-live from tick {}; replay with "
                                      "padtrail-host --screen {}x{}\n",
                                      ticks_, options_.size.X, options_.size.Y),
                          error)) {
-        failures_.push_back("recording: cannot write " + path.string() + ": " + error);
+        host_->console.host_message("recording: cannot write " + path.string() + ": " + error);
         return;
     }
     game_state("");
+    for (const std::string& name : host_->console.variable_names())
+        if (name.starts_with("pdt_"))
+            recorder_.console(name + " \"" + host_->console.variable(name)->value() + "\"");
+    host_->console.host_message("recording to " + fs::absolute(path).string());
+}
+
+void LiveApp::run_console_line(const std::string& line) {
+    running_console_line_ = true;
+    host_->console.execute(line);
+    running_console_line_ = false;
+    recorder_.console(line);
 }
 
 void LiveApp::game_state(const std::string&) {
@@ -690,9 +775,17 @@ bool LiveApp::write_screenshot() {
         for (int x = 0; x < width; ++x)
             image.pixels[std::size_t(y) * width + x] =
                 rows[std::size_t(height - 1 - y) * width + x] | 0xFF000000u;
-    std::string error;
-    if (!host::write_png(image, *options_.screenshot, error)) {
-        failures_.push_back("--screenshot: cannot write " + error);
+    std::string bytes, error;
+    if (!host::encode_png(image, bytes, error)) {
+        failures_.push_back("--screenshot: cannot make the picture: " + error);
+        screenshot_.abandon();
+        return false;
+    }
+    screenshot_.write(bytes);
+    if (!screenshot_.commit()) {
+        failures_.push_back("--screenshot: cannot write " +
+                            tools::printable(options_.screenshot->string()) + ": " +
+                            screenshot_.failure());
         return false;
     }
     return true;

@@ -58,6 +58,8 @@ class LiveApp {
   private:
     bool load_plugin();
     void unload_plugin();
+    void remove_module_copy();
+    void run_console_line(const std::string& line);
     void handle(const SDL_Event& event);
     void key(SDL_Keycode key);
     void run_tick(const Stick& stick);
@@ -87,7 +89,11 @@ class LiveApp {
     InputDevices devices_;
     SessionRecorder recorder_;
     tools::OutputFile trace_;
+    tools::OutputFile screenshot_;
     std::vector<std::string> failures_;
+    std::filesystem::path module_copy_;  // the private copy loaded, while it stands
+    std::string load_failure_;           // why the module last failed to load
+    bool running_console_line_ = false;
 
     // Fixed-step time: ticks run as real time asks, a few at most per frame.
     using Clock = std::chrono::steady_clock;

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "data_folder.h"
+
 namespace padtrail_live {
 
 namespace {
@@ -28,7 +30,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     CLI::App app(kDescription, "padtrail-live");
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("padtrail-live ") + kVersion);
-    tools::add_shared_options(app, options, default_plugin.string());
+    const std::filesystem::path user_data = tools::user_data_folder();
+    tools::add_shared_options(app, options, default_plugin.string(), user_data.string());
     std::string size;
     app.add_option("--size", size,
                    "the window's size, and the screen size the plugin sees "
@@ -59,6 +62,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err))
         return status;
+    if (!options.data)
+        options.data = user_data;
     if (!size.empty() && !tools::parse_size(size, {320, 240}, 7680, 7680LL * 4320, options.size)) {
         err << "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like "
                "1280x720\n";

@@ -16,15 +16,20 @@ class SessionRecorder {
     bool start(const std::filesystem::path& path, const std::string& header, std::string& error);
     // Ends it; false with `error` set when anything was lost.
     bool stop(std::string& error);
-    bool recording() const { return file_.is_open(); }
+    bool recording() const { return file_.is_prepared(); }
+    const std::filesystem::path& path() const { return path_; }
 
     void tick(float steer, float pitch, bool jump);
-    void line(const std::string& directive);  // frame 1, console ..., mode ..., unload, load
+    void line(const std::string& directive);  // frame 1, mode ..., unload, load
+    // A console line, written so that the script reader reads the same words
+    // back: each in double quotes, so a '#' is no comment and blanks stay.
+    void console(const std::string& console_line);
 
   private:
     void flush_ticks();
 
     tools::OutputFile file_;
+    std::filesystem::path path_;
     int run_ = 0;
     float steer_ = 0;
     float pitch_ = 0;

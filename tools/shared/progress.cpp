@@ -39,10 +39,14 @@ void Progress::update(std::int64_t done, std::string_view detail) {
     shown_ = true;
 }
 
-void Progress::finish() {
+void Progress::clear() {
     if (shown_)
         terminal_ << "\r\x1b[K" << std::flush;
     shown_ = false;
+}
+
+void Progress::finish() {
+    clear();
     enabled_ = false;
 }
 

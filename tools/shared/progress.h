@@ -21,7 +21,9 @@ class Progress {
     // `done` of `total` units, with `detail` saying what they are; redraws a
     // few times a second at most.
     void update(std::int64_t done, std::string_view detail = {});
-    // Clears the line.
+    // Clears the line, so another can be printed; the next update draws it again.
+    void clear();
+    // Clears the line for good.
     void finish();
 
   private:

@@ -1,5 +1,6 @@
 #include "session_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +14,44 @@ namespace padtrail_host {
 namespace {
 
 bool parse_count(const std::string& word, int minimum, int maximum, int& out) {
-    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos ||
-        word.size() > 9)
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    out = std::stoi(word);
+    // Leading zeros count for nothing, at either end of the range.
+    const std::size_t first = std::min(word.find_first_not_of('0'), word.size() - 1);
+    const std::string digits = word.substr(first);
+    if (digits.size() > 9)
+        return false;
+    out = std::stoi(digits);
     return out >= minimum && out <= maximum;
+}
+
+// A decimal number as people write one: digits with an optional sign, point
+// and exponent. Not hexadecimal, which strtod would also take.
+bool is_decimal(const std::string& word) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < word.size() && word[i] >= '0' && word[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < word.size() && word[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+        ++i;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == word.size();
 }
 
 // The line without its comment: a '#' at the start or after a blank, outside
@@ -40,7 +74,7 @@ std::string shown_word(const std::string& word) {
 
 // Decimal floats; nan, inf and -inf too.
 bool parse_float(const std::string& word, float& out) {
-    if (word.empty())
+    if (!is_decimal(word) && word != "nan" && word != "inf" && word != "-inf")
         return false;
     char* end = nullptr;
     out = std::strtof(word.c_str(), &end);
@@ -48,7 +82,7 @@ bool parse_float(const std::string& word, float& out) {
 }
 
 bool parse_seconds(const std::string& word, double& out) {
-    if (word.empty())
+    if (!is_decimal(word))
         return false;
     char* end = nullptr;
     out = std::strtod(word.c_str(), &end);
@@ -103,8 +137,18 @@ bool load_script(const std::filesystem::path& path, std::vector<Directive>& dire
     return true;
 }
 
-std::vector<Directive> parse_script(const std::string& text, std::optional<ScriptError>& error) {
+std::vector<Directive> parse_script(const std::string& original,
+                                    std::optional<ScriptError>& error) {
     std::vector<Directive> directives;
+    // Line ends of every system: LF, CR LF, and CR alone (old Macs).
+    std::string text;
+    text.reserve(original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (original[i] != '\r')
+            text += original[i];
+        else if (i + 1 == original.size() || original[i + 1] != '\n')
+            text += '\n';
+    }
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -116,8 +160,8 @@ std::vector<Directive> parse_script(const std::string& text, std::optional<Scrip
 
     while (std::getline(lines, line)) {
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (line.find('\0') != std::string::npos)
+            return fail("a NUL byte in the line");
         // A byte-order mark, as some Windows editors write, is not part of the text.
         if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
             line.erase(0, 3);
@@ -241,7 +285,7 @@ std::vector<Directive> demo_session() {
         return d;
     };
     // A frame every other tick, 60 a second, for the animation; the stills are
-    // the frames taken below.
+    // the named frames taken below.
     int ticks = 0;
     auto tick = [&](float steer, float pitch, bool jump) {
         Directive d = make(Directive::Kind::tick);
@@ -255,7 +299,11 @@ std::vector<Directive> demo_session() {
             demo.push_back(moving);
         }
     };
-    auto frame = [&] { demo.push_back(make(Directive::Kind::frame)); };
+    auto still = [&](const char* name) {
+        Directive d = make(Directive::Kind::frame);
+        d.name = name;
+        demo.push_back(d);
+    };
     auto wait = [&](double seconds) {
         Directive d = make(Directive::Kind::wait);
         d.seconds = seconds;
@@ -267,42 +315,35 @@ std::vector<Directive> demo_session() {
         demo.push_back(d);
     };
 
+    // The demo's data folder is fresh: the defaults, but for a larger view
+    // that the pictures show well and a shorter freeze.
     wait(0.2);  // the plugin loads its saved settings
-    // Start from the defaults whatever was saved before.
-    // A larger view than the default, so the pictures show it well.
     for (const char* line :
-         {"pdt_enable 1", "pdt_en_training 1", "pdt_show_current_pos 1", "pdt_pause_on_jump 1",
-          "pdt_show_grid 1", "pdt_posx 300", "pdt_posy 300", "pdt_size 400",
-          "pdt_history_length 0.186", "pdt_history_duration 4.0"})
+         {"pdt_posx 300", "pdt_posy 300", "pdt_size 400", "pdt_history_duration 2.0"})
         console(line);
 
-    // A sweeping half-turn of the stick, a frame every few ticks.
+    // A sweeping turn of the stick, a sample every tick.
     const float pi = 3.14159265f;
-    int step = 0;
     auto sweep = [&](int ticks, float radius, float from, float turn) {
-        for (int i = 0; i < ticks; ++i, ++step) {
+        for (int i = 0; i < ticks; ++i) {
             const float angle = from + turn * static_cast<float>(i) / static_cast<float>(ticks);
             tick(radius * std::cos(angle), radius * std::sin(angle), false);
         }
     };
     sweep(60, 0.9f, 0, pi);
-    frame();  // live trail
+    still("live");
     sweep(30, 0.6f, pi, pi / 2);
-    frame();
-    tick(-0.1f, 0.7f, true);  // first jump
-    sweep(20, 0.5f, pi / 2, -pi);
-    frame();  // frozen: before, after and the jump
-    sweep(60, 0.8f, -pi / 2, pi);
-    frame();
-    console("pdt_history_length 0.3");
+    tick(-0.1f, 0.7f, true);  // the jump
+    sweep(30, 0.5f, pi / 2, -pi);
+    still("frozen");
+    sweep(240, 0.8f, -pi / 2, 3 * pi);  // the freeze runs out after 2 s
+    console("pdt_history_length 0.5");
     sweep(120, 0.9f, pi / 2, 2 * pi);
-    tick(0.3f, -0.8f, true);  // second jump, held
-    tick(0.35f, -0.75f, true);
-    tick(0.4f, -0.7f, true);
-    sweep(30, 0.7f, -pi / 3, pi / 2);
-    frame();
-    sweep(480, 0.6f, 0, 6 * pi);  // the freeze runs out
-    frame();                      // live again
+    still("long-history");
+    console("pdt_color_default_start \"#FFD000FF\"");
+    console("pdt_color_default_end \"#FF200020\"");
+    sweep(90, 0.7f, 0, 1.5f * pi);
+    still("colours");
     return demo;
 }
 

@@ -10,13 +10,14 @@
 
 namespace tools {
 
-void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin) {
+void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin,
+                        const std::string& default_data) {
     app.add_option("--plugin", options.plugin,
                    "the plugin module (default: " + default_plugin + ")")
         ->option_text("PATH");
     app.add_option("--data", options.data,
-                   "the host's data folder, holding cfg/Padtrail.cfg (default: padtrail-data, "
-                   "created when missing)")
+                   "the host's data folder, holding cfg/Padtrail.cfg (default: " + default_data +
+                       ", created when missing)")
         ->option_text("DIR");
     app.add_option("--trace", options.trace, "write every canvas call of every frame as JSON Lines")
         ->option_text("FILE");
@@ -51,10 +52,48 @@ const char* default_module_name() {
 #endif
 }
 
+namespace {
+
+// What an option's value is, for "--trace needs a file name".
+std::string value_noun(const CLI::Option& option) {
+    const std::string text = option.get_option_text();
+    if (text == "FILE" || text == "SESSION")
+        return "a file name";
+    if (text == "DIR")
+        return "a folder name";
+    if (text == "PATH")
+        return "a path";
+    return "a value";
+}
+
+// An empty value names no file: `--trace=` or `--trace ""` would otherwise
+// write where nobody asked (CLI11 takes the next word for `--trace=`).
+bool refuse_empty_values(CLI::App& app, const std::vector<std::string>& args, std::ostream& err) {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (!arg.starts_with("--") || !arg.ends_with("=") || arg.find('=') != arg.size() - 1)
+            continue;
+        const std::string name = arg.substr(0, arg.size() - 1);
+        if (const CLI::Option* option = app.get_option_no_throw(name)) {
+            err << app.get_name() << ": " << printable(name) << " needs " << value_noun(*option)
+                << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
                        std::ostream& err, const char* positional) {
     const std::string program = app.get_name();
     app.allow_extras();
+    // A path that starts with a slash is a path, also on Windows.
+    app.allow_windows_style_options(false);
+    if (!refuse_empty_values(app, args, err))
+        return 2;
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
     try {
         app.parse(reversed);
@@ -64,11 +103,31 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
     } catch (const CLI::CallForVersion& version) {
         out << version.what() << "\n";
         return -1;
+    } catch (const CLI::ConversionError& error) {
+        // CLI11 says "Could not convert: --fps = abc".
+        std::string what = error.what();
+        const std::size_t colon = what.find(": "), equals = what.find(" = ");
+        if (colon != std::string::npos && equals != std::string::npos && equals > colon)
+            what = what.substr(colon + 2, equals - colon - 2) + ": \"" + what.substr(equals + 3) +
+                   "\" is not a number";
+        err << program << ": " << printable(what) << " (see --help)\n";
+        return 2;
     } catch (const CLI::ParseError& error) {
         err << program << ": " << printable(error.what()) << " (see --help)\n";
         return 2;
     }
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& value : option->results()) {
+            if (value.empty() && option->get_expected_min() > 0) {
+                err << program << ": " << option->get_name() << " needs " << value_noun(*option)
+                    << "\n";
+                return 2;
+            }
+        }
+    }
     for (const std::string& extra : app.remaining()) {
+        if (extra == "--")
+            continue;  // CLI11 keeps the mark that ended the options
         if (extra.starts_with("-") && extra != "-")
             err << program << ": unknown option " << printable(extra) << " (see --help)\n";
         else if (positional)

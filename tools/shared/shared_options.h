@@ -18,12 +18,14 @@ namespace tools {
 
 struct SharedOptions {
     std::filesystem::path plugin;
-    std::filesystem::path data = "padtrail-data";
+    std::optional<std::filesystem::path> data;  // each program has its own default
     std::optional<std::filesystem::path> trace;
 };
 
-// --plugin, --data and --trace. `default_plugin` is shown in the help.
-void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin);
+// --plugin, --data and --trace. `default_plugin` and `default_data` are
+// shown in the help.
+void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin,
+                        const std::string& default_data);
 
 // WIDTHxHEIGHT (or WIDTHXHEIGHT) within the bounds given. False when the text
 // is no such size or lies outside them.

@@ -1,0 +1,53 @@
+#include "data_folder.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>  // std::getenv
+#include <cstring>  // std::strerror
+#include <random>
+
+#include "printable.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+fs::path user_data_folder() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value ? value : nullptr;
+    };
+    if (const char* xdg = set("XDG_DATA_HOME"))
+        return fs::path(xdg) / "padtrail";
+    if (const char* home = set("HOME"))
+        return fs::path(home) / ".local" / "share" / "padtrail";
+    if (const char* local = set("LOCALAPPDATA"))
+        return fs::path(local) / "padtrail";
+    return "padtrail-data";
+}
+
+bool usable_data_folder(const fs::path& data, std::string& reason) {
+    const fs::path cfg = data / "cfg";
+    std::error_code error;
+    fs::create_directories(cfg, error);
+    if (error || !fs::is_directory(cfg)) {
+        reason = fmt::format("cannot create {}: {}", printable(cfg.string()),
+                             error ? error.message() : "something else stands there");
+        return false;
+    }
+    std::mt19937_64 random(std::random_device{}());
+    const fs::path probe = cfg / fmt::format(".padtrail-probe-{:016x}", random());
+    std::FILE* file = std::fopen(probe.string().c_str(), "wx");
+    if (!file) {
+        reason =
+            fmt::format("cannot write in {}: {}", printable(cfg.string()), std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    fs::remove(probe, error);
+    return true;
+}
+
+}  // namespace tools

@@ -1,0 +1,35 @@
+#pragma once
+// What a run reads and what it writes, checked as one before it starts: no
+// output may name an input (a script, the module, the cfg file, the data
+// folder) or another output, under any name: through links, `..` or a hard
+// link.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+class OutputRule {
+  public:
+    // `what` names it in messages: "the session script", "--trace".
+    void input(std::string what, const std::filesystem::path& path);
+    void output(std::string what, const std::filesystem::path& path);
+
+    // The first output that would overwrite an input or another output, said
+    // plainly; none when every output is a place of its own.
+    std::optional<std::string> conflict() const;
+    // Whether `path` is one of the inputs or outputs, which a clean-up must
+    // leave alone.
+    bool names(const std::filesystem::path& path) const;
+
+  private:
+    struct Named {
+        std::string what;
+        std::filesystem::path path;
+    };
+    std::vector<Named> inputs_;
+    std::vector<Named> outputs_;
+};
+
+}  // namespace tools
