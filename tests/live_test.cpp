@@ -156,6 +156,102 @@ TEST_F(Live, ReloadKeepsTheSavedSettingsAndClosingWritesTheCfg) {
     EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"300\""), std::string::npos);
 }
 
+TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
+    // Saved settings the live session loads; the replay's data folder is fresh.
+    std::filesystem::create_directories(Path("data/cfg"));
+    std::ofstream(Path("data/cfg/Padtrail.cfg")) << "pdt_size \"250\" //saved\n";
+    std::ofstream(Path("play.txt")) << "tick 20 0.5 0 0\n"
+                                       "console pdt_color_jump_icon \"#FF0000FF\"\n"
+                                       "console \"# a note\" \"two words\"\n"
+                                       "tick 1 -0.5 0.25 1\n"
+                                       "tick 5 0 0 0\n";
+    padtrail_live::Options options;
+    options.replay = Path("play.txt");
+    options.record = Path("recording.txt");
+    Start(options);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(app->frame(10));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    const std::string recording = ReadFile(Path("recording.txt"));
+    EXPECT_NE(recording.find("console \"pdt_size\" \"250\""), std::string::npos) << recording;
+    EXPECT_NE(recording.find("console \"pdt_color_jump_icon\" \"#FF0000FF\""), std::string::npos);
+
+    std::ostringstream host_out, host_err;
+    ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("fresh"), "--trace",
+                                  Path("replayed.jsonl"), "--screen", "1280x720"},
+                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                                 host_out, host_err),
+              0)
+        << host_err.str();
+    const std::string live = ReadFile(Path("live.jsonl"));
+    EXPECT_NE(live.find(R"("op":"DrawBox","size":[250,250]})"), std::string::npos);
+    EXPECT_NE(live.find(R"("rgba":[255,0,0,255])"), std::string::npos);  // the jump icon
+    EXPECT_TRUE(live == ReadFile(Path("replayed.jsonl"))) << recording;
+}
+
+TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
+    // The module from a place of its own, which a "rebuild" then replaces.
+    const std::string module = Path("Padtrail.so");
+    std::filesystem::copy_file(PADTRAIL_MODULE, module);
+    padtrail_live::Options options;
+    options.plugin = module;
+    options.data = Path("data");
+    options.trace = Path("live.jsonl");
+    app = std::make_unique<padtrail_live::LiveApp>(options, out, err);
+    ASSERT_EQ(app->open(), 0) << err.str();
+    ASSERT_TRUE(app->frame(12));
+    // Replaced while loaded: the window goes on drawing.
+    std::ofstream(module, std::ios::binary | std::ios::trunc) << "not a module any more";
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"DrawBox")"));
+    Key(SDLK_F5);
+    ASSERT_TRUE(app->frame(0));  // still open
+    EXPECT_EQ(app->plugin(), nullptr);
+    EXPECT_NE(app->host().console.lines().back().find("cannot load the plugin: " + module),
+              std::string::npos)
+        << app->host().console.lines().back();
+    EXPECT_TRUE(app->last_frame().calls.empty());
+    // Rebuilt: F5 again loads it.
+    std::filesystem::copy_file(PADTRAIL_MODULE, module,
+                               std::filesystem::copy_options::overwrite_existing);
+    Key(SDLK_F5);
+    ASSERT_TRUE(app->frame(12));
+    ASSERT_NE(app->plugin(), nullptr);
+    EXPECT_TRUE(Drew(R"("op":"DrawBox")"));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    // No private copy is left behind.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("padtrail-live-Padtrail.so"))
+            << entry.path();
+}
+
+TEST_F(Live, F9NeverOverwritesARecording) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::ofstream("padtrail-live-recording-1.txt") << "an earlier recording";
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    app->host().console.execute("pdt_size 220");
+    Key(SDLK_F9);
+    ASSERT_TRUE(app->frame(3));
+    Key(SDLK_F9);
+    ASSERT_TRUE(app->frame(0));
+    const auto& lines = app->host().console.lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.find("recording to ") != std::string::npos &&
+                                      line.ends_with("padtrail-live-recording-2.txt");
+                           }),
+              lines.end());
+    ASSERT_EQ(app->close(), 0) << err.str();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(ReadFile(Path("padtrail-live-recording-1.txt")), "an earlier recording");
+    const std::string second = ReadFile(Path("padtrail-live-recording-2.txt"));
+    // From the settings of the moment it started.
+    EXPECT_NE(second.find("console \"pdt_size\" \"220\""), std::string::npos) << second;
+}
+
 TEST_F(Live, AScreenshotShowsTheView) {
     padtrail_live::Options options;
     options.screenshot = Path("shot.png");
@@ -186,6 +282,11 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     TempFolder folder;
     const std::string script = (folder.path() / "bad.txt").string();
     std::ofstream(script) << "tick 1 0 0 0\njump\n";
+    const std::string replay = (folder.path() / "replay.txt").string();
+    std::ofstream(replay) << "tick 1 0 0 0\n";
+    const std::string data = (folder.path() / "data").string();
+    const std::string file = (folder.path() / "file.txt").string();
+    std::ofstream(file) << "a file";
     const struct {
         std::vector<std::string> args;
         int status;
@@ -198,12 +299,22 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         {{"--replay", folder.path().string()}, 2, "it is a folder"},
         {{"--replay", script}, 2, script + ":2: unknown directive \"jump\""},
         {{"--plugin", (folder.path() / "none.so").string()}, 1, "no plugin module at"},
+        {{"--fps", "abc"}, 2, "--fps: \"abc\" is not a number"},
+        {{"--record="}, 2, "padtrail-live: --record needs a file name"},
+        {{"--replay", replay, "--record", replay}, 2, "--record names the replayed script"},
+        {{"--plugin", PADTRAIL_MODULE, "--screenshot", PADTRAIL_MODULE, "--frames", "1"},
+         2,
+         "--screenshot names the plugin module"},
+        {{"--data", data, "--trace", data + "/cfg/Padtrail.cfg"}, 2, "--trace names the cfg file"},
+        {{"--data", data, "--record", data}, 2, "--record names the data folder"},
+        {{"--plugin", PADTRAIL_MODULE, "--data", file}, 1, "cannot use the data folder " + file},
     };
     for (const auto& row : rows) {
         std::ostringstream out, err;
         EXPECT_EQ(padtrail_live::run(row.args, ".", out, err), row.status) << row.message;
         EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
     }
+    EXPECT_EQ(ReadFile(replay), "tick 1 0 0 0\n");
     std::ostringstream out, err;
     EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
     EXPECT_NE(out.str().find("F2"), std::string::npos);

@@ -229,12 +229,12 @@ bool LiveApp::load_plugin() {
     load_failure_.clear();
     std::string error;
     module_copy_ = tools::copy_module(options_.plugin, error);
+    const std::string copy = module_copy_.string();
     if (!module_copy_.empty())
         plugin_ = host_->load(module_copy_, error);
     remove_module_copy();  // a POSIX system keeps a loaded module without its name
     if (!plugin_) {
         // The loader names the copy; the user knows the module by its own name.
-        const std::string copy = module_copy_.string();
         for (std::size_t at; !copy.empty() && (at = error.find(copy)) != std::string::npos;)
             error.replace(at, copy.size(), options_.plugin.string());
         load_failure_ = "cannot load the plugin: " + tools::printable(error, 500);

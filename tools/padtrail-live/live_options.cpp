@@ -41,7 +41,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                    "frames a second, paced by the clock (default: the "
                    "display's vsync, at most 60)")
         ->option_text("N")
-        ->check(CLI::Range(1, 1000));
+        ->check(tools::whole_number(1, 1000));
     app.add_option("--record", options.record,
                    "write what is played as a padtrail-host session script")
         ->option_text("FILE");
@@ -52,7 +52,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                            ->option_text("FILE");
     auto* frames = app.add_option("--frames", options.frames, "frames before the screenshot")
                        ->option_text("N")
-                       ->check(CLI::Range(1, 1000000));
+                       ->check(tools::whole_number(1, 1000000));
     screenshot->needs(frames);
     frames->needs(screenshot);
     app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");

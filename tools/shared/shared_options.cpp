@@ -1,6 +1,7 @@
 #include "shared_options.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <ostream>
@@ -21,6 +22,18 @@ void add_shared_options(CLI::App& app, SharedOptions& options, const std::string
         ->option_text("DIR");
     app.add_option("--trace", options.trace, "write every canvas call of every frame as JSON Lines")
         ->option_text("FILE");
+}
+
+std::function<std::string(const std::string&)> whole_number(long long minimum, long long maximum) {
+    return [=](const std::string& text) -> std::string {
+        if (text.empty() || text.size() > 18 ||
+            text.find_first_not_of("0123456789") != std::string::npos)
+            return "\"" + printable(text, 60) + "\" is not a number";
+        const long long value = std::stoll(text);
+        if (value < minimum || value > maximum)
+            return fmt::format("{} is not from {} to {}", value, minimum, maximum);
+        return "";
+    };
 }
 
 bool parse_size(const std::string& text, Vector2 smallest, int largest_side, long long largest_area,

@@ -3,6 +3,7 @@
 // one way to parse a command line: the same rules, messages and exit statuses
 // in each program.
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct SharedOptions {
 // shown in the help.
 void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin,
                         const std::string& default_data);
+
+// A check for an option that takes a whole number from `minimum` to
+// `maximum`: "--fps: "abc" is not a number".
+std::function<std::string(const std::string&)> whole_number(long long minimum, long long maximum);
 
 // WIDTHxHEIGHT (or WIDTHXHEIGHT) within the bounds given. False when the text
 // is no such size or lies outside them.
