@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "text_format.h"
+#include "utf8_path.h"
 
 namespace host {
 
@@ -104,8 +105,9 @@ void Console::execute(const std::string& line) {
 }
 
 void Console::load_cfg(const std::string& path) {
+    const std::filesystem::path file = path_from_utf8(path);
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
     // No file yet is the normal first start: nothing to say.
     if (status.type() == std::filesystem::file_type::not_found)
         return;
@@ -114,7 +116,7 @@ void Console::load_cfg(const std::string& path) {
         host_message(fmt::format("cfg file {} is not a regular file: not read", path));
         return;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         host_message(fmt::format("cfg file {} could not be read", path));
         return;

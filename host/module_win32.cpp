@@ -6,7 +6,9 @@ namespace host {
 
 namespace {
 
-std::string last_error_text() {
+// The system's reason, with the file in place of the "%1" its texts leave
+// for it ("Bad EXE format for %1.").
+std::string last_error_text(const std::filesystem::path& file) {
     const DWORD code = GetLastError();
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -18,6 +20,8 @@ std::string last_error_text() {
         text.pop_back();
     if (text.empty())
         return "error " + std::to_string(code);
+    for (std::size_t at; (at = text.find(L"%1")) != std::wstring::npos;)
+        text.replace(at, 2, file.filename().wstring());
     return std::filesystem::path(text).string();
 }
 
@@ -30,7 +34,7 @@ std::unique_ptr<Module> Module::open(const std::filesystem::path& path, std::str
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
     HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!handle) {
-        error = file.string() + ": " + last_error_text();
+        error = file.string() + ": " + last_error_text(file);
         return nullptr;
     }
     return std::unique_ptr<Module>(new Module(handle));

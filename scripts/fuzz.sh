@@ -7,7 +7,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${PADTRAIL_FUZZ_SECONDS:-30}"
 cmake -S "$repo" -B "$repo/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DPADTRAIL_FUZZERS=ON -DPADTRAIL_TESTS=OFF -DPADTRAIL_BENCHMARKS=OFF >/dev/null
-cmake --build "$repo/build-fuzz" -j "$(nproc)" --target plugin_session_fuzzer console_fuzzer
+cmake --build "$repo/build-fuzz" -j "$(nproc)" --target plugin_session_fuzzer console_fuzzer script_fuzzer
 
 # A smaller quarantine than ASan's default 256 MB: each run allocates far less
 # than that, and recycling memory sooner spares page faults (about 1.5 times
@@ -15,7 +15,7 @@ cmake --build "$repo/build-fuzz" -j "$(nproc)" --target plugin_session_fuzzer co
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for target in plugin_session console; do
+for target in plugin_session console script; do
   mkdir -p "$work/$target"
   # New inputs go to the scratch folder; the committed seeds stay as they are.
   "$repo/build-fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \

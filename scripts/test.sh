@@ -2,7 +2,8 @@
 # Builds everything and runs the tests twice: a plain build, then one with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
 # Then the robustness gates: a full demo session under valgrind's memcheck,
-# and each fuzz target for a short bounded time. Last, the Windows build's
+# a whole padtrail-live session with leak checks on, and each fuzz target for a
+# short bounded time. Last, the Windows build's
 # tests under Wine and the crosscheck between the two systems.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+bash scripts/live-leakcheck.sh
 
 bash scripts/memcheck.sh
 bash scripts/fuzz.sh
@@ -31,5 +33,6 @@ bash scripts/test-windows.sh
 # set -e stopped at the first failure; here everything passed.
 tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
 windows=$(ctest --test-dir build-windows -N | sed -n 's/^Total Tests: *//p')
-echo "checks: $((2 * tests + windows + 4)) passed, 0 failed (${tests} test files in two Linux" \
-  "builds, ${windows} under Wine, memcheck, two fuzz targets, the Linux/Windows crosscheck)"
+echo "checks: $((2 * tests + windows + 6)) passed, 0 failed (${tests} test files in two Linux" \
+  "builds, ${windows} under Wine, the live leak check, memcheck, three fuzz targets, the" \
+  "Linux/Windows crosscheck)"

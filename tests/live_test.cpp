@@ -5,26 +5,19 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // FindWindowByName: where the settings window stands
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "live_app.h"
 #include "plugin_fixture.h"
 #include "session_runner.h"
+#include "window_libraries.h"
 
 namespace {
 
-// SDL and OpenGL load the window system's libraries at run time and unload
-// them when the window closes; what those libraries keep for the life of the
-// process would then reach the leak check with no name to suppress it by
-// (tests/lsan.supp). Held here, they stay loaded and named.
+// The window system's libraries stay loaded, so the leak check can name what
+// they keep for the life of the process.
 const bool kWindowSystemStaysLoaded = [] {
-    for (const char* library :
-         {"libGL.so.1", "libGLX_mesa.so.0", "libX11.so.6", "libXext.so.6", "libXcursor.so.1",
-          "libXi.so.6", "libXrandr.so.2", "libXss.so.1", "libXfixes.so.3", "libXrender.so.1",
-          "libdbus-1.so.3", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    padtrail_live::keep_window_libraries_loaded();
     return true;
 }();
 

@@ -15,6 +15,7 @@
 #include "animation.h"
 #include "raster.h"
 #include "session_runner.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -204,6 +205,8 @@ TEST_F(Runner, BadArguments) {
         {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
         {{"a.txt", "b.txt"}, 2, "one session script at most, got \"b.txt\" too"},
         {{"missing.txt"}, 2, "cannot read the session script missing.txt: it cannot be opened"},
+        // A leading slash is a path, not a Windows-style option.
+        {{"/nonexistent/s.txt"}, 2, "cannot read the session script /nonexistent/s.txt"},
         {{Path("folder")},
          2,
          "cannot read the session script " + Path("folder") + ": it is a folder"},
@@ -322,6 +325,28 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
     std::ofstream(Path("victim.txt")) << "mine";
     EXPECT_EQ(Run({"--animation=", Path("victim.txt")}), 2);
     EXPECT_EQ(ReadFile(Path("victim.txt")), "mine");
+}
+
+TEST_F(Runner, AnyFolderNameWorks) {
+    // UTF-8 text names these files on every system.
+    auto utf8 = [&](const std::string& name) {
+        const std::u8string text = (folder.path() / host::path_from_utf8(name)).u8string();
+        return std::string(text.begin(), text.end());
+    };
+    std::filesystem::create_directories(host::path_from_utf8(utf8("sëssions")));
+    std::ofstream(host::path_from_utf8(utf8("sëssions/sessiön.txt"))) << "wait 0.2\nframe 1\n";
+    ASSERT_EQ(Run({utf8("sëssions/sessiön.txt"), "--data", utf8("dätä dir"), "--trace",
+                   utf8("tråce.jsonl"), "--log", utf8("lög.txt")}),
+              0)
+        << err.str();
+    std::set<std::u8string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.insert(entry.path().filename().u8string());
+    EXPECT_TRUE(names.contains(u8"tråce.jsonl"));
+    EXPECT_TRUE(names.contains(u8"lög.txt"));
+    EXPECT_TRUE(std::filesystem::exists(host::path_from_utf8(utf8("dätä dir/cfg/Padtrail.cfg"))));
+    // The plugin's own line names its cfg file as it is.
+    EXPECT_NE(ReadFile(host::path_from_utf8(utf8("lög.txt"))).find("dätä dir"), std::string::npos);
 }
 
 TEST_F(Runner, ScriptsAreReadLikePeopleWriteThem) {

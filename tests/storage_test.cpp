@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <csignal>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>  // flock
+#include <sys/stat.h>
 #include <sys/wait.h>  // the tests with writer processes
 #include <unistd.h>
 #endif
@@ -282,6 +285,18 @@ TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
     }
 #endif
 
+#ifndef _WIN32  // owners; changing one takes root, as a host run by root would be
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(CfgPath().c_str(), 65534, 65534), 0);  // nobody
+        Console("pdt_posx 299");
+        struct stat rewritten {};
+        ASSERT_EQ(stat(CfgPath().c_str(), &rewritten), 0);
+        EXPECT_EQ(rewritten.st_uid, 65534u);
+        EXPECT_EQ(rewritten.st_gid, 65534u);
+        EXPECT_NE(ReadFile(CfgPath()).find("pdt_posx \"299\""), std::string::npos);
+    }
+#endif
+
     fs::permissions(CfgPath(), fs::perms(0444));
     const std::string before = ReadFile(CfgPath());
     const auto logged = host->console.plugin_lines().size();
@@ -295,6 +310,27 @@ TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
                                 ": the file is read-only");
     EXPECT_EQ(FolderNames(data.path() / "cfg"), std::vector<std::string>{"Padtrail.cfg"});
 }
+
+#ifndef _WIN32  // the lock a live writer holds
+TEST_F(Storage, ATemporaryFileAKilledWriterLeftIsRemovedByTheNextWrite) {
+    LoadAndSettle();
+    const auto stale = CfgPath().string() + ".0123456789abcdef.tmp";
+    const auto held = CfgPath().string() + ".fedcba9876543210.tmp";
+    const auto other = CfgPath().string() + ".notmine.tmp";  // not a name this writer gives
+    for (const auto& name : {stale, held, other})
+        std::ofstream(name) << "partial";
+    const int fd = open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);  // a live writer, in another host
+    Console("pdt_posx 300");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    close(fd);
+    Console("pdt_posx 301");
+    EXPECT_FALSE(std::filesystem::exists(held));
+    EXPECT_NE(ReadFile(CfgPath()).find("pdt_posx \"301\""), std::string::npos);
+}
+#endif
 
 #ifndef _WIN32  // writer processes are forked
 TEST_F(Storage, TwoHostsOnOneFolderNeverLeaveAPartialFile) {

@@ -52,7 +52,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     CLI::App app(kDescription, "padtrail-host");
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("padtrail-host ") + kVersion);
-    app.add_option("SESSION", options.session, "a session script (default: the built-in demo)")
+    tools::add_path_option(app, "SESSION", options.session,
+                           "a session script (default: the built-in demo)")
         ->type_name("FILE");
     tools::add_shared_options(app, options, default_plugin.string(),
                               "padtrail-data; the demo's: a fresh one in its picture folder");
@@ -61,20 +62,22 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                    "the screen size the game reports (default 1920x1080; at most 7680 on a "
                    "side and 7680x4320 in all)")
         ->option_text("WxH");
-    app.add_option("--png-dir", options.png_dir, "write every frame as DIR/frame-NNNNNN.png")
+    tools::add_path_option(app, "--png-dir", options.png_dir,
+                           "write every frame as DIR/frame-NNNNNN.png")
         ->option_text("DIR");
-    app.add_option("--log", options.log, "write exactly the plugin's log lines")
+    tools::add_path_option(app, "--log", options.log, "write exactly the plugin's log lines")
         ->option_text("FILE");
-    app.add_option("--settings-png", options.settings_png,
-                   "a picture of the plugin's settings page at the end")
+    tools::add_path_option(app, "--settings-png", options.settings_png,
+                           "a picture of the plugin's settings page at the end")
         ->option_text("FILE");
-    app.add_option("--settings-text", options.settings_text,
-                   "the settings page's text, as Dear ImGui logs it, at the end")
+    tools::add_path_option(app, "--settings-text", options.settings_text,
+                           "the settings page's text, as Dear ImGui logs it, at the end")
         ->option_text("FILE");
 
-    app.add_option("--animation", options.animation,
-                   "the frames as one animated picture (lossless animated WebP), cropped to the "
-                   "plugin's view unless --crop says otherwise")
+    tools::add_path_option(
+        app, "--animation", options.animation,
+        "the frames as one animated picture (lossless animated WebP), cropped to the "
+        "plugin's view unless --crop says otherwise")
         ->option_text("FILE");
     std::string crop;
     app.add_option("--crop", crop,

@@ -2,15 +2,15 @@
 #include <iostream>
 
 #include "interrupts.h"
-#include "program_folder.h"
+#include "program.h"
 #include "progress.h"
 #include "session_runner.h"
 
 int main(int argc, char** argv) {
     tools::catch_interrupts();
-    const int status = padtrail_host::run(std::vector<std::string>(argv + 1, argv + argc),
-                                          tools::program_folder().string(), std::cout, std::cerr,
-                                          tools::stderr_is_terminal());
+    const int status =
+        padtrail_host::run(tools::program_arguments(argc, argv), tools::program_folder().string(),
+                           std::cout, std::cerr, tools::stderr_is_terminal());
     if (tools::interrupted())
         tools::die_of_interrupt();
     return status;

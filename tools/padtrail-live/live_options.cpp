@@ -42,14 +42,15 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                    "display's vsync, at most 60)")
         ->option_text("N")
         ->check(tools::whole_number(1, 1000));
-    app.add_option("--record", options.record,
-                   "write what is played as a padtrail-host session script")
+    tools::add_path_option(app, "--record", options.record,
+                           "write what is played as a padtrail-host session script")
         ->option_text("FILE");
-    app.add_option("--replay", options.replay, "play a session script in real time")
+    tools::add_path_option(app, "--replay", options.replay, "play a session script in real time")
         ->option_text("SESSION");
-    auto* screenshot = app.add_option("--screenshot", options.screenshot,
-                                      "after --frames frames, write the window as a PNG and exit")
-                           ->option_text("FILE");
+    auto* screenshot =
+        tools::add_path_option(app, "--screenshot", options.screenshot,
+                               "after --frames frames, write the window as a PNG and exit")
+            ->option_text("FILE");
     auto* frames = app.add_option("--frames", options.frames, "frames before the screenshot")
                        ->option_text("N")
                        ->check(tools::whole_number(1, 1000000));

@@ -2,9 +2,14 @@
 #include <iostream>
 
 #include "live_app.h"
-#include "program_folder.h"
+#include "program.h"
+#include "window_libraries.h"
 
 int main(int argc, char** argv) {
-    return padtrail_live::run(std::vector<std::string>(argv + 1, argv + argc),
+#if defined(__SANITIZE_ADDRESS__)
+    // A leak-checked build: what the window system keeps stays nameable.
+    padtrail_live::keep_window_libraries_loaded();
+#endif
+    return padtrail_live::run(tools::program_arguments(argc, argv),
                               tools::program_folder().string(), std::cout, std::cerr);
 }

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>  // std::getenv
 #include <cstring>  // std::strerror
-#include <random>
 
 #include "printable.h"
+#include "temporary_file.h"
 
 namespace tools {
 
@@ -37,9 +37,8 @@ bool usable_data_folder(const fs::path& data, std::string& reason) {
                              error ? error.message() : "something else stands there");
         return false;
     }
-    std::mt19937_64 random(std::random_device{}());
-    const fs::path probe = cfg / fmt::format(".padtrail-probe-{:016x}", random());
-    std::FILE* file = std::fopen(probe.string().c_str(), "wx");
+    fs::path probe;
+    std::FILE* file = create_temporary(cfg / ".padtrail-probe", probe);
     if (!file) {
         reason =
             fmt::format("cannot write in {}: {}", printable(cfg.string()), std::strerror(errno));

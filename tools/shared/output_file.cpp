@@ -77,7 +77,7 @@ bool OutputFile::prepare(const fs::path& path) {
 bool OutputFile::open_in_place() {
     if (file_ || !failure_.empty())
         return file_ != nullptr;
-    file_ = std::fopen(landing_.string().c_str(), "wb");
+    file_ = tools::open_in_place(landing_);
     if (!file_)
         fail(std::strerror(errno));
     return file_ != nullptr;

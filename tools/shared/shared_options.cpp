@@ -8,19 +8,36 @@
 #include <sstream>
 
 #include "printable.h"
+#include "utf8_path.h"
 
 namespace tools {
 
+CLI::Option* add_path_option(CLI::App& app, const std::string& name, std::filesystem::path& target,
+                             const std::string& description) {
+    return app.add_option_function<std::string>(
+        name, [&target](const std::string& text) { target = host::path_from_utf8(text); },
+        description);
+}
+
+CLI::Option* add_path_option(CLI::App& app, const std::string& name,
+                             std::optional<std::filesystem::path>& target,
+                             const std::string& description) {
+    return app.add_option_function<std::string>(
+        name, [&target](const std::string& text) { target = host::path_from_utf8(text); },
+        description);
+}
+
 void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin,
                         const std::string& default_data) {
-    app.add_option("--plugin", options.plugin,
-                   "the plugin module (default: " + default_plugin + ")")
+    add_path_option(app, "--plugin", options.plugin,
+                    "the plugin module (default: " + default_plugin + ")")
         ->option_text("PATH");
-    app.add_option("--data", options.data,
-                   "the host's data folder, holding cfg/Padtrail.cfg (default: " + default_data +
-                       ", created when missing)")
+    add_path_option(app, "--data", options.data,
+                    "the host's data folder, holding cfg/Padtrail.cfg (default: " + default_data +
+                        ", created when missing)")
         ->option_text("DIR");
-    app.add_option("--trace", options.trace, "write every canvas call of every frame as JSON Lines")
+    add_path_option(app, "--trace", options.trace,
+                    "write every canvas call of every frame as JSON Lines")
         ->option_text("FILE");
 }
 

@@ -13,7 +13,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace tools {
 
@@ -27,6 +28,13 @@ struct SharedOptions {
 // shown in the help.
 void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin,
                         const std::string& default_data);
+
+// An option whose value is a path, read as UTF-8 text (utf8_path.h).
+CLI::Option* add_path_option(CLI::App& app, const std::string& name, std::filesystem::path& target,
+                             const std::string& description);
+CLI::Option* add_path_option(CLI::App& app, const std::string& name,
+                             std::optional<std::filesystem::path>& target,
+                             const std::string& description);
 
 // A check for an option that takes a whole number from `minimum` to
 // `maximum`: "--fps: "abc" is not a number".

@@ -14,6 +14,10 @@ namespace tools {
 // when none can be created. `temporary` is set to its name.
 std::FILE* create_temporary(const std::filesystem::path& target, std::filesystem::path& temporary);
 
+// Opens an existing file (a device, a FIFO) for writing in place; null with
+// errno set when it cannot be.
+std::FILE* open_in_place(const std::filesystem::path& path);
+
 // Removes the temporary files of `target` that no live writer holds: those a
 // killed process left.
 void remove_stale_temporaries(const std::filesystem::path& target);

@@ -37,6 +37,10 @@ std::FILE* create_temporary(const fs::path& target, fs::path& temporary) {
     return nullptr;
 }
 
+std::FILE* open_in_place(const fs::path& path) {
+    return ::_wfopen(path.c_str(), L"wb");
+}
+
 void remove_stale_temporaries(const fs::path& target) {
     const std::string target_name = target.filename().string();
     std::error_code error;

@@ -1,0 +1,18 @@
+#pragma once
+// What the system tells a program about itself: its folder and its command
+// line. program_posix.cpp and program_win32.cpp are the twins behind these.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// The folder that holds the running program, where it looks for the plugin
+// module by default; "." when the system does not say.
+std::filesystem::path program_folder();
+
+// The arguments after the program's name, as UTF-8 text: on Windows from the
+// wide command line, so any name the file system allows reaches the program.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+}  // namespace tools

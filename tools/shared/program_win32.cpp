@@ -1,0 +1,43 @@
+#include <windows.h>
+
+#include <string>
+
+#include <shellapi.h>  // CommandLineToArgvW
+
+#include "program.h"
+
+namespace tools {
+
+std::filesystem::path program_folder() {
+    // Under Wine, /proc/self/exe names Wine itself, not a Windows path.
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
+        if (length == 0)
+            return ".";
+        if (length < name.size()) {
+            name.resize(length);
+            return std::filesystem::path(name).parent_path();
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+std::vector<std::string> program_arguments(int, char**) {
+    // The narrow argv holds the system's code page: names outside it are lost.
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide && i < count; ++i) {
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(bytes > 0 ? bytes - 1 : 0, '\0');
+        if (bytes > 1)
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
+        arguments.push_back(std::move(text));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+}  // namespace tools
