@@ -59,3 +59,14 @@ cmp "$work/linux/own.jsonl" "$work/linux/other.jsonl"
 cmp "$work/linux/own.jsonl" "$work/windows/other.jsonl"
 grep -q '"op":"SetPosition","pos":\[196,75\]' "$work/linux/own.jsonl"  # x 321, size 250
 echo "crosscheck: a cfg file written on either system reads back on the other"
+
+# Any folder name: the Windows runner takes names outside its code page from
+# the command line, and writes them as they are.
+mkdir -p "$work/windows/sëssions"
+cp "$work/show.txt" "$work/windows/sëssions/sessiön.txt"
+(cd "$work/windows" && wine "$windows" "sëssions/sessiön.txt" --data "dätä dir" \
+  --trace tråce.jsonl >/dev/null)
+(cd "$work/linux" && "$linux" ../show.txt --data fresh --trace fresh.jsonl >/dev/null)
+test -f "$work/windows/dätä dir/cfg/Padtrail.cfg"
+cmp "$work/linux/fresh.jsonl" "$work/windows/tråce.jsonl"
+echo "crosscheck: names outside the code page (dätä dir, tråce.jsonl) work on Windows"

@@ -223,6 +223,7 @@ TEST_F(Runner, BadArguments) {
         EXPECT_EQ(Run(row.args), row.status) << row.message;
         EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
         EXPECT_LT(err.str().size(), 400u);  // echoed input is cut short
+        EXPECT_EQ(err.str().find("%1"), std::string::npos) << err.str();  // no unfilled insert
     }
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("Usage: padtrail-host"), std::string::npos);
