@@ -6,7 +6,8 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$repo/scripts/install-deps.sh" demo
-# Optimised without debug information: the quickest build to a first picture.
+# The quickest build to a first picture: each library one source (a unity
+# build), light optimisation, no debug information.
 (cd "$repo" && cmake --preset demo >/dev/null)
 cmake --build "$repo/build-demo" -j "$(nproc)" --target padtrail-host
 "$repo/build-demo/padtrail-host" "$@"

@@ -13,6 +13,9 @@ bash scripts/install-deps.sh
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)
+# The main command's own build (one source per library) must keep building.
+cmake --preset demo >/dev/null
+cmake --build build-demo -j "$jobs" --target padtrail-host
 cmake -S . -B build -G Ninja -DPADTRAIL_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
