@@ -51,6 +51,17 @@ CVarWrapper Console::find(hostapi::Owner owner, const std::string& name) {
     return found ? CVarWrapper(found, owner) : CVarWrapper();
 }
 
+std::vector<std::string> Console::command_names() const {
+    std::vector<std::string> names = {"cvarlist", "help"};
+    for (const auto& notifier : notifiers_)
+        names.push_back(notifier->name);
+    for (const auto& [name, variable] : variables_)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 std::vector<std::string> Console::variable_names() const {
     std::vector<std::string> names;
     for (const auto& [name, variable] : variables_)
@@ -87,6 +98,21 @@ void Console::execute(const std::string& line) {
     }
     if (ran)
         return;
+    if (name == "help") {
+        std::string notifiers;
+        for (const auto& notifier : notifiers_)
+            notifiers += ", " + notifier->name;
+        host_message("commands: help, cvarlist" + notifiers);
+        host_message("NAME shows a variable's value, NAME VALUE sets it (quote a value with "
+                     "blanks or a '#'); cvarlist lists them all");
+        return;
+    }
+    if (name == "cvarlist") {
+        for (const auto& [variable_name, variable] : variables_)
+            host_message(fmt::format("{} = \"{}\"", variable_name, variable->value()));
+        host_message(fmt::format("{} variables", variables_.size()));
+        return;
+    }
 
     ConsoleVariable* found = variable(name);
     if (!found) {

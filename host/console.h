@@ -32,8 +32,15 @@ class Console {
                            std::string description);
 
     // One line typed in the console: `NAME VALUE` sets, `NAME` prints, a
-    // notifier name runs the notifier with the line's words.
+    // notifier name runs the notifier with the line's words; the host's own
+    // commands: `help` lists the commands, `cvarlist` every variable with
+    // its value.
     void execute(const std::string& line);
+    // A line as the user typed it, shown before what it does.
+    void echo_input(const std::string& line) { show("] " + line); }
+    // Every name the console answers to: its own commands, the notifiers and
+    // the variables, sorted.
+    std::vector<std::string> command_names() const;
     // Applies `NAME "VALUE" //comment` lines; never writes the file. A file
     // that is not there is no error; one that is not a regular file is not
     // opened.

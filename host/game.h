@@ -15,6 +15,21 @@ namespace host {
 
 enum class GameMode { menu, training, offline, online };
 
+// The mode as session scripts name it.
+inline const char* mode_name(GameMode mode) {
+    switch (mode) {
+    case GameMode::menu:
+        return "menu";
+    case GameMode::training:
+        return "training";
+    case GameMode::offline:
+        return "offline";
+    case GameMode::online:
+        return "online";
+    }
+    return "menu";
+}
+
 inline constexpr const char* kVehicleInputEvent = "Function TAGame.Car_TA.SetVehicleInput";
 inline constexpr double kTickSeconds = 1.0 / 120.0;
 

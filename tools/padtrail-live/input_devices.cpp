@@ -1,6 +1,7 @@
 #include "input_devices.h"
 
 #include <algorithm>
+#include <utility>  // std::exchange
 
 namespace padtrail_live {
 
@@ -43,8 +44,18 @@ void InputDevices::open_first_controller() {
     }
 }
 
-void InputDevices::handle(const SDL_Event& event, bool mouse_free, const ViewSquare& view) {
+void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard_free,
+                          const ViewSquare& view) {
     switch (event.type) {
+    case SDL_KEYDOWN:
+        if (keyboard_free && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_SPACE)
+            jump_pressed_ = true;
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (controller_ && event.cbutton.which == controller_id_ &&
+            event.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+            jump_pressed_ = true;
+        break;
     case SDL_CONTROLLERDEVICEADDED:
         if (!controller_)
             open_first_controller();
@@ -69,6 +80,7 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, const ViewSqu
             }
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             mouse_jump_ = true;
+            jump_pressed_ = true;
         }
         break;
     case SDL_MOUSEBUTTONUP:
@@ -93,11 +105,13 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, const ViewSqu
 }
 
 Stick InputDevices::tick(double seconds, bool keyboard_free) {
+    const bool pressed = std::exchange(jump_pressed_, false);
     if (controller_) {
         Stick stick;
         stick.steer = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
         stick.pitch = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-        stick.jump = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
+        stick.jump =
+            pressed || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
         return stick;
     }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -119,7 +133,7 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
         stick.steer = key_steer_;
         stick.pitch = key_pitch_;
     }
-    stick.jump = mouse_jump_ || held(SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE);
+    stick.jump = pressed || mouse_jump_ || held(SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE);
     return stick;
 }
 

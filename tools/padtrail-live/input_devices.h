@@ -28,11 +28,15 @@ class InputDevices {
     InputDevices(const InputDevices&) = delete;
     InputDevices& operator=(const InputDevices&) = delete;
 
-    // Hot-plugging and the mouse. `mouse_free`: Dear ImGui does not want the
-    // mouse (no window of the host under it).
-    void handle(const SDL_Event& event, bool mouse_free, const ViewSquare& view);
-    // The stick for a tick `seconds` after the previous one. `keyboard_free`:
+    // Hot-plugging, the mouse, and jump presses. `mouse_free`: Dear ImGui does
+    // not want the mouse (no window of the host under it); `keyboard_free`:
     // no text field has the keyboard.
+    void handle(const SDL_Event& event, bool mouse_free, bool keyboard_free,
+                const ViewSquare& view);
+    // The stick for a tick `seconds` after the previous one. `keyboard_free`:
+    // no text field has the keyboard. A jump pressed since the last tick
+    // counts, also when it was released before this one, as games latch it;
+    // the stick itself is read at the tick.
     Stick tick(double seconds, bool keyboard_free);
     // "controller: NAME", "mouse" or "keyboard".
     std::string device() const;
@@ -45,6 +49,7 @@ class InputDevices {
     std::string controller_name_;
     bool dragging_ = false;
     bool mouse_jump_ = false;
+    bool jump_pressed_ = false;  // since the last tick
     float mouse_steer_ = 0;
     float mouse_pitch_ = 0;
     float key_steer_ = 0;

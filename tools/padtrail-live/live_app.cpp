@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>  // ClosePopupToLevel: Esc closes a colour picker
 
 #include <cmath>
 #include <cstdlib>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 //   Opening and closing: window, OpenGL, Dear ImGui, the plugin
 //   One frame: events, ticks, drawing, pacing
 //   Keys and game state
-//   The host's windows: settings, console, help, status bar
+//   (the host's windows: live_windows.cpp)
 //   Recording, replay, screenshots
 // ============================================================================
 
@@ -47,20 +48,6 @@ double thread_cpu_seconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-const char* mode_name(host::GameMode mode) {
-    switch (mode) {
-    case host::GameMode::menu:
-        return "menu";
-    case host::GameMode::training:
-        return "training";
-    case host::GameMode::offline:
-        return "offline";
-    case host::GameMode::online:
-        return "online";
-    }
-    return "menu";
 }
 
 // A plain game-like backdrop: a dark field under a lighter sky.
@@ -199,6 +186,9 @@ int LiveApp::open() {
         return 1;
     }
     backends_ready_ = true;
+    // Never so narrow or low that the status bar is cut.
+    io.Fonts->Build();
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(widest_status()), 360);
 
     host_ = std::make_unique<host::Host>(*options_.data);
     host_->game.screen_size = options_.size;
@@ -270,9 +260,10 @@ int LiveApp::close() {
         const double wall = std::chrono::duration<double>(Clock::now() - wall_start_).count();
         const double cpu = double(std::clock() - cpu_start_) / CLOCKS_PER_SEC;
         err_ << fmt::format(
-            "padtrail-live: {} frames in {:.1f} s; CPU a frame: the plugin's drawing {:.3f} ms, "
-            "Dear ImGui's windows and rendering {:.3f} ms; the program used {:.1f}% of one core\n",
-            drawn_frames_, wall, 1000 * plugin_cpu_seconds_ / drawn_frames_,
+            "padtrail-live: {} frames in {:.1f} s, {} drawn ({} the same as the one before, not "
+            "drawn again); CPU a drawn frame: the plugin's drawing {:.3f} ms, Dear ImGui's windows "
+            "and rendering {:.3f} ms; the program used {:.1f}% of one core\n",
+            frames_, wall, drawn_frames_, skipped_frames_, 1000 * plugin_cpu_seconds_ / drawn_frames_,
             1000 * render_cpu_seconds_ / drawn_frames_, wall > 0 ? 100 * cpu / wall : 0.0);
         options_.stats = false;
     }
@@ -368,6 +359,16 @@ bool LiveApp::frame(std::optional<int> ticks) {
     const double thread_painted = thread_cpu_seconds();
     draw_windows();
     ImGui::Render();
+    ++frames_;
+    const bool screenshot_due = options_.screenshot && frames_ >= options_.frames;
+    if (!screenshot_due && same_picture_as_last()) {
+        // Nothing new on screen: the picture showing stays, at no cost.
+        ++skipped_frames_;
+        frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        if (!ticks)
+            pace();
+        return !quit_;
+    }
     const std::clock_t cpu_before = std::clock();
 
     int width = 0, height = 0;
@@ -382,9 +383,8 @@ bool LiveApp::frame(std::optional<int> ticks) {
     render_cpu_seconds_ += (thread_cpu_seconds() - thread_painted) +
                            double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
     ++drawn_frames_;
-    ++frames_;
 
-    if (options_.screenshot && frames_ >= options_.frames) {
+    if (screenshot_due) {
         quit_ = true;
         if (!write_screenshot())
             return false;
@@ -395,6 +395,36 @@ bool LiveApp::frame(std::optional<int> ticks) {
     if (!ticks)
         pace();
     return !quit_;
+}
+
+// Whether the frame just built would draw exactly the last picture drawn: the
+// same shapes, texts and places in every draw list, in a window of the same
+// size. A hash of what Dear ImGui hands the renderer, so no change escapes it.
+bool LiveApp::same_picture_as_last() {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    auto mix = [&](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    const ImDrawData* draw = ImGui::GetDrawData();
+    mix(&draw->DisplaySize, sizeof draw->DisplaySize);
+    for (int n = 0; n < draw->CmdListsCount; ++n) {
+        const ImDrawList* list = draw->CmdLists[n];
+        mix(list->VtxBuffer.Data, list->VtxBuffer.size_in_bytes());
+        mix(list->IdxBuffer.Data, list->IdxBuffer.size_in_bytes());
+        for (const ImDrawCmd& command : list->CmdBuffer) {
+            mix(&command.ClipRect, sizeof command.ClipRect);
+            mix(&command.TextureId, sizeof command.TextureId);
+            mix(&command.VtxOffset, sizeof command.VtxOffset);
+            mix(&command.IdxOffset, sizeof command.IdxOffset);
+            mix(&command.ElemCount, sizeof command.ElemCount);
+        }
+    }
+    const bool same = !redraw_ && hash == last_picture_;
+    last_picture_ = hash;
+    redraw_ = false;
+    return same;
 }
 
 // Never spins: vsync where the driver gives it, and always a sleep until the
@@ -416,7 +446,46 @@ void LiveApp::run_ticks(int count) {
         replay_step();
 }
 
+// Esc closes what is open, innermost first: a popup (a colour picker), the
+// console, the settings window, the keys, the colour legend; with nothing
+// open it quits.
+void LiveApp::close_innermost() {
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::ClosePopupToLevel(0, true);
+    else if (console_shown_)
+        console_shown_ = false;
+    else if (settings_shown_)
+        settings_shown_ = false;
+    else if (help_shown_)
+        help_shown_ = false;
+    else if (legend_shown_)
+        legend_shown_ = false;
+    else
+        quit_ = true;
+}
+
+// As a player would: through the console variables, so the change is saved
+// and recorded like any other.
+void LiveApp::bring_view_back() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    run_console_line(fmt::format("pdt_posx {}", static_cast<int>(display.x / 4)));
+    run_console_line(fmt::format("pdt_posy {}", static_cast<int>(display.y / 2)));
+}
+
+bool LiveApp::view_lost() const {
+    const ViewSquare v = view();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    return v.centre_x + v.half < 0 || v.centre_y + v.half < 0 ||
+           static_cast<float>(v.centre_x - v.half) >= display.x ||
+           static_cast<float>(v.centre_y - v.half) >= display.y - ImGui::GetFrameHeight();
+}
+
+bool LiveApp::replaying() const {
+    return replay_next_ < replay_.size() || replay_ticks_left_ > 0 || replay_wait_left_ > 0;
+}
+
 void LiveApp::run_tick(const Stick& stick) {
+    last_stick_ = stick;
     host_->game.local_input = ControllerInput{};
     host_->game.local_input.Steer = stick.steer;
     host_->game.local_input.Pitch = stick.pitch;
@@ -463,7 +532,7 @@ void LiveApp::replay_step() {
             break;
         case Kind::mode:
             host_->game.mode = d.mode;
-            recorder_.line(std::string("mode ") + mode_name(d.mode));
+            recorder_.line(std::string("mode ") + host::mode_name(d.mode));
             break;
         case Kind::match:
             host_->game.set_match_ended(d.flag);
@@ -510,7 +579,9 @@ void LiveApp::handle(const SDL_Event& event) {
         quit_ = true;
         return;
     }
-    devices_.handle(event, !io.WantCaptureMouse, view());
+    devices_.handle(event, !io.WantCaptureMouse, !io.WantTextInput, view());
+    if (event.type == SDL_WINDOWEVENT)
+        redraw_ = true;  // shown, exposed, resized: the picture must be there
     if (event.type == SDL_KEYDOWN && !event.key.repeat)
         key(event.key.keysym.sym);
 }
@@ -525,7 +596,15 @@ void LiveApp::key(SDL_Keycode key) {
         settings_shown_ = !settings_shown_;
         return;
     case SDLK_F6:
+        // Typing goes to the console from the moment it opens.
         console_shown_ = !console_shown_;
+        focus_console_ = console_shown_;
+        return;
+    case SDLK_F11:
+        legend_shown_ = !legend_shown_;
+        return;
+    case SDLK_F10:
+        bring_view_back();
         return;
     case SDLK_F3: {
         const host::GameMode next[] = {host::GameMode::offline, host::GameMode::online,
@@ -533,7 +612,7 @@ void LiveApp::key(SDL_Keycode key) {
         host_->game.mode =
             next[static_cast<int>(host_->game.mode) == 0 ? 3
                                                          : static_cast<int>(host_->game.mode) - 1];
-        recorder_.line(std::string("mode ") + mode_name(host_->game.mode));
+        recorder_.line(std::string("mode ") + host::mode_name(host_->game.mode));
         return;
     }
     case SDLK_F4: {
@@ -567,8 +646,7 @@ void LiveApp::key(SDL_Keycode key) {
         toggle_recording();
         return;
     case SDLK_ESCAPE:
-        if (!typing)
-            quit_ = true;
+        close_innermost();
         return;
     default:
         break;
@@ -579,136 +657,6 @@ void LiveApp::key(SDL_Keycode key) {
         paused_ = !paused_;
     else if (key == SDLK_PERIOD && paused_)
         step_once_ = true;
-}
-
-// ============================================================================
-// The host's windows
-// ============================================================================
-
-void LiveApp::draw_windows() {
-    if (settings_shown_)
-        draw_settings();
-    if (console_shown_)
-        draw_console();
-    if (help_shown_)
-        draw_help();
-    draw_status();
-}
-
-// The plugin's page, drawn by the module into this context, inside a window
-// the host opens, as the real host does it.
-void LiveApp::draw_settings() {
-    auto* page = plugin_ ? dynamic_cast<PluginSettingsWindow*>(plugin_->object) : nullptr;
-    ImGui::SetNextWindowPos(ImVec2(kSettingsX, kSettingsY), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(640, 560), ImGuiCond_FirstUseEver);
-    const std::string title =
-        (page ? page->GetPluginName() : std::string("Plugins")) + "###PluginSettings";
-    if (ImGui::Begin(title.c_str(), &settings_shown_)) {
-        if (page) {
-            page->SetImGuiContext(reinterpret_cast<std::uintptr_t>(imgui_));
-            page->RenderSettings();
-            ImGui::SetCurrentContext(imgui_);
-        } else {
-            ImGui::TextUnformatted("The plugin is not loaded.");
-        }
-    }
-    ImGui::End();
-}
-
-void LiveApp::draw_console() {
-    ImGui::SetNextWindowSize(ImVec2(720, 320), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowPos(ImVec2(40, 360), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Console", &console_shown_)) {
-        const float input_height = ImGui::GetFrameHeightWithSpacing();
-        ImGui::BeginChild("lines", ImVec2(0, -input_height));
-        const auto& lines = host_->console.lines();
-        const std::size_t first = lines.size() > 500 ? lines.size() - 500 : 0;
-        for (std::size_t i = first; i < lines.size(); ++i)
-            ImGui::TextUnformatted(tools::printable(lines[i], 300).c_str());
-        if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY())
-            ImGui::SetScrollHereY(1.0f);
-        ImGui::EndChild();
-
-        char buffer[512] = {};
-        console_input_.copy(buffer, sizeof buffer - 1);
-        auto history = [](ImGuiInputTextCallbackData* data) {
-            auto* self = static_cast<LiveApp*>(data->UserData);
-            auto& past = self->console_history_;
-            if (past.empty())
-                return 0;
-            int& at = self->history_position_;
-            if (data->EventKey == ImGuiKey_UpArrow)
-                at = at < 0 ? int(past.size()) - 1 : std::max(0, at - 1);
-            else if (data->EventKey == ImGuiKey_DownArrow)
-                at = at < 0 || at + 1 >= int(past.size()) ? -1 : at + 1;
-            data->DeleteChars(0, data->BufTextLen);
-            if (at >= 0)
-                data->InsertChars(0, past[at].c_str());
-            return 0;
-        };
-        ImGui::SetNextItemWidth(-1);
-        const bool entered = ImGui::InputText("##line", buffer, sizeof buffer,
-                                              ImGuiInputTextFlags_EnterReturnsTrue |
-                                                  ImGuiInputTextFlags_CallbackHistory,
-                                              history, this);
-        console_input_ = buffer;
-        if (entered && !console_input_.empty()) {
-            run_console_line(console_input_);
-            console_history_.push_back(console_input_);
-            history_position_ = -1;
-            console_input_.clear();
-            ImGui::SetKeyboardFocusHere(-1);
-        }
-    }
-    ImGui::End();
-}
-
-void LiveApp::draw_help() {
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 420, 20), ImGuiCond_Always);
-    ImGui::SetNextWindowBgAlpha(0.85f);
-    ImGui::Begin("Keys", &help_shown_,
-                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextUnformatted("Stick: a game controller (left stick, south button jumps),\n"
-                           "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
-                           "  view (right button jumps)\n"
-                           "F1  this help\n"
-                           "F2  the plugin's settings window\n"
-                           "F6  the console\n"
-                           "F3  game state: training, offline, online, menu\n"
-                           "F4  match running or ended\n"
-                           "F7  local car present or not\n"
-                           "F8  cars the input event fires for (0 to 4)\n"
-                           "P   pause; .  one tick while paused\n"
-                           "F5  reload the module from disk\n"
-                           "F9  start or stop recording a session script\n"
-                           "Esc quit");
-    ImGui::End();
-}
-
-void LiveApp::draw_status() {
-    const ImGuiIO& io = ImGui::GetIO();
-    const float height = ImGui::GetFrameHeight();
-    ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y - height));
-    ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, height));
-    ImGui::SetNextWindowBgAlpha(0.75f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 3));
-    ImGui::Begin("##status", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    const host::Game& game = host_->game;
-    const bool ended = host_->game.online_game().GetbMatchEnded() != 0 ||
-                       host_->game.game_event_as_server().GetbMatchEnded() != 0;
-    const std::string status = fmt::format(
-        "{} | match {} | {} | cars {} | {} | tick {} | recording {} | {:.1f} ms{}{}",
-        mode_name(game.mode), ended ? "ended" : "running",
-        game.local_car_present ? "local car" : "no local car", game.car_count, devices_.device(),
-        ticks_, recorder_.recording() ? "on" : "off", frame_ms_, paused_ ? " | paused" : "",
-        plugin_                 ? ""
-        : load_failure_.empty() ? " | plugin unloaded"
-                                : " | the plugin could not load: F5 tries again");
-    ImGui::TextUnformatted(status.c_str());
-    ImGui::End();
-    ImGui::PopStyleVar();
 }
 
 // ============================================================================
@@ -755,7 +703,7 @@ void LiveApp::run_console_line(const std::string& line) {
 
 void LiveApp::game_state(const std::string&) {
     const host::Game& game = host_->game;
-    recorder_.line(std::string("mode ") + mode_name(game.mode));
+    recorder_.line(std::string("mode ") + host::mode_name(game.mode));
     recorder_.line(fmt::format("cars {}", game.car_count));
     recorder_.line(game.local_car_present ? "car local" : "car none");
 }

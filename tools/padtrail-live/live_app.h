@@ -21,6 +21,8 @@
 #include "session_script.h"
 
 struct ImGuiContext;
+struct ImGuiInputTextCallbackData;
+struct ImVec4;
 
 namespace padtrail_live {
 
@@ -51,9 +53,9 @@ class LiveApp {
     std::int64_t ticks() const { return ticks_; }
     SDL_Window* window() const { return window_; }
     void show_settings(bool shown) { settings_shown_ = shown; }
-    // Where the settings window stands: its first control sits just inside.
-    static constexpr float kSettingsX = 40;
-    static constexpr float kSettingsY = 40;
+    // Display frames whose picture was the same as the one before, and so
+    // not drawn again.
+    std::int64_t skipped_frames() const { return skipped_frames_; }
 
   private:
     bool load_plugin();
@@ -69,8 +71,20 @@ class LiveApp {
     void draw_windows();
     void draw_settings();
     void draw_console();
+    void complete(ImGuiInputTextCallbackData* data);
     void draw_help();
+    void draw_legend();
     void draw_status();
+    std::string status_line() const;
+    std::string status_notice() const;
+    float status_height() const;
+    float widest_status() const;
+    ImVec4 free_half() const;
+    bool view_lost() const;
+    bool replaying() const;
+    void close_innermost();
+    void bring_view_back();
+    bool same_picture_as_last();
     void toggle_recording();
     bool write_screenshot();
     void pace();
@@ -116,7 +130,19 @@ class LiveApp {
     // Host windows.
     bool settings_shown_ = false;
     bool console_shown_ = false;
+    bool focus_console_ = false;  // the console's line takes the keyboard next frame
     bool help_shown_ = false;
+    bool help_seen_ = false;  // until then the status bar says "F1 keys"
+    bool legend_shown_ = false;
+    Stick last_stick_;
+    Clock::time_point next_status_{};
+    std::int64_t shown_ticks_ = 0;
+    double shown_frame_ms_ = 0;
+    // What the last drawn picture was made of: the next one is drawn only
+    // when it differs.
+    std::uint64_t last_picture_ = 0;
+    bool redraw_ = true;
+    std::int64_t skipped_frames_ = 0;
     std::string console_input_;
     std::vector<std::string> console_history_;
     int history_position_ = -1;
