@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "live_app.h"
 #include "plugin_fixture.h"
 #include "session_runner.h"
@@ -36,13 +38,35 @@ class Live : public ::testing::Test {
     bool Drew(const std::string& call) {
         return host::trace_lines(app->last_frame()).find(call) != std::string::npos;
     }
-    void Key(SDL_Keycode key) {
+    void Key(SDL_Keycode key, Uint32 type = SDL_KEYDOWN) {
         SDL_Event event{};
-        event.type = SDL_KEYDOWN;
+        event.type = type;
         event.key.keysym.sym = key;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
         event.key.windowID = SDL_GetWindowID(app->window());
         SDL_PushEvent(&event);
     }
+    void Type(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        event.text.windowID = SDL_GetWindowID(app->window());
+        SDL_PushEvent(&event);
+    }
+    // A key pressed and let go within one frame.
+    void Tap(SDL_Keycode key) {
+        Key(key);
+        ASSERT_TRUE(app->frame(0));
+        Key(key, SDL_KEYUP);
+        ASSERT_TRUE(app->frame(0));
+    }
+    bool Said(const std::string& text) {
+        const auto& lines = app->host().console.lines();
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                   return line.find(text) != std::string::npos;
+               }) != lines.end();
+    }
+    std::string Value(const char* name) { return app->host().console.variable(name)->value(); }
     void Button(Uint32 type) {
         SDL_Event event{};
         event.type = type;
@@ -243,6 +267,159 @@ TEST_F(Live, F9NeverOverwritesARecording) {
     const std::string second = ReadFile(Path("padtrail-live-recording-2.txt"));
     // From the settings of the moment it started.
     EXPECT_NE(second.find("console \"pdt_size\" \"220\""), std::string::npos) << second;
+}
+
+// The view's square on screen and a window's, and whether they meet.
+bool Overlaps(ImGuiWindow* window, int x, int y, int size) {
+    const float h = size / 2.0f;
+    return window->Pos.x < x + h && window->Pos.x + window->Size.x > x - h &&
+           window->Pos.y < y + h && window->Pos.y + window->Size.y > y - h;
+}
+
+TEST_F(Live, TheSettingsWindowOpensBesideTheViewAndItsTextsCanBeReadWhole) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    for (const int x : {200, 1000}) {
+        app->host().console.execute(fmt::format("pdt_posx {}", x));
+        Key(SDLK_F2);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app->frame(0));
+        ImGuiWindow* window = ImGui::FindWindowByName("Padtrail###PluginSettings");
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(Overlaps(window, x, 200, 180)) << x << ": " << window->Pos.x;
+        // The colour explanation is wider than the window: it scrolls sideways.
+        EXPECT_TRUE(window->ScrollbarX) << window->ContentSize.x << " in " << window->Size.x;
+        Key(SDLK_F2);
+        ASSERT_TRUE(app->frame(0));
+    }
+}
+
+TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    Key(SDLK_F6);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));  // the console's line has the keyboard
+    // Typed letters go to the console, not the game: p does not pause, s and
+    // d do not move the stick.
+    for (const char* key : {"p", "d", "s"}) {
+        Key(SDL_GetKeyFromName(key));
+        Type(key);
+        ASSERT_TRUE(app->frame(0));
+    }
+    Tap(SDLK_BACKSPACE);
+    Tap(SDLK_BACKSPACE);
+    Tap(SDLK_BACKSPACE);
+    Type("pdt_size 300");
+    Tap(SDLK_RETURN);
+    ASSERT_TRUE(app->frame(2));
+    EXPECT_EQ(Value("pdt_size"), "300");
+    EXPECT_TRUE(Said("] pdt_size 300"));  // echoed
+    EXPECT_EQ(app->status().find("paused"), std::string::npos) << app->status();
+    EXPECT_NE(app->status().find("stick +0.00 +0.00"), std::string::npos) << app->status();
+
+    Type("help");
+    Tap(SDLK_RETURN);
+    EXPECT_TRUE(Said("commands: help, cvarlist, writeconfig"));
+    Type("cvarlist");
+    Tap(SDLK_RETURN);
+    EXPECT_TRUE(Said("pdt_size = \"300\""));
+    EXPECT_TRUE(Said("22 variables"));
+    // Tab: one name fits; then several, which are listed.
+    Type("pdt_size_j");
+    Tap(SDLK_TAB);
+    Tap(SDLK_RETURN);
+    EXPECT_TRUE(Said("] pdt_size_jump_icon"));
+    EXPECT_TRUE(Said("pdt_size_jump_icon = \"0.09\""));
+    Type("pdt_si");
+    Tap(SDLK_TAB);
+    EXPECT_TRUE(Said("pdt_size  pdt_size_icon  pdt_size_jump_icon  pdt_size_line"));
+}
+
+TEST_F(Live, EscClosesTheInnermostThenQuits) {
+    Start();
+    ASSERT_TRUE(app->frame(1));
+    for (SDL_Keycode key : {SDLK_F11, SDLK_F1, SDLK_F2, SDLK_F6})
+        Key(key);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    const char* const windows[] = {"Console", "Padtrail###PluginSettings", "Keys", "Colours"};
+    for (const char* name : windows) {
+        ImGuiWindow* window = ImGui::FindWindowByName(name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_TRUE(window->Active) << name;
+    }
+    for (std::size_t closed = 0; closed < std::size(windows); ++closed) {
+        Tap(SDLK_ESCAPE);
+        for (std::size_t i = 0; i < std::size(windows); ++i)
+            EXPECT_EQ(ImGui::FindWindowByName(windows[i])->Active, i > closed)
+                << windows[i] << " after " << closed + 1 << " Esc";
+    }
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(app->frame(0));  // nothing open: quit
+}
+
+TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    // Never narrower than the status bar.
+    int width = 0, height = 0;
+    SDL_SetWindowSize(app->window(), 300, 200);
+    ASSERT_TRUE(app->frame(0));
+    SDL_GetWindowSize(app->window(), &width, &height);
+    EXPECT_GE(width, ImGui::CalcTextSize(app->status().substr(0, app->status().find('\n')).c_str()).x);
+    SDL_SetWindowSize(app->window(), 1280, 720);
+    ASSERT_TRUE(app->frame(0));
+
+    app->host().console.execute("pdt_posx 5000");
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find("the view is outside the window: F10 brings it back"),
+              std::string::npos)
+        << app->status();
+    Key(SDLK_F10);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Value("pdt_posx"), "320");  // a quarter across, as a player would set it
+    EXPECT_EQ(Value("pdt_posy"), "360");
+    EXPECT_EQ(app->status().find("outside the window"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_posx \"320\""), std::string::npos);
+}
+
+TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
+    std::ofstream(Path("play.txt")) << "tick 3 0.5 0 0\n";
+    padtrail_live::Options options;
+    options.replay = Path("play.txt");
+    Start(options);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_NE(app->status().find("F1 keys | training"), std::string::npos) << app->status();
+    EXPECT_NE(app->status().find("| replay |"), std::string::npos) << app->status();
+    ASSERT_TRUE(app->frame(15));  // the replay is over: the keyboard drives
+    EXPECT_NE(app->status().find("| keyboard |"), std::string::npos) << app->status();
+    Key(SDLK_F1);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->status().find("F1 keys"), std::string::npos) << app->status();
+    // Space down and up again before the next tick: the tick sees the jump,
+    // and the view freezes with the jump icon (16 pixels).
+    Key(SDLK_SPACE);
+    Key(SDLK_SPACE, SDL_KEYUP);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    EXPECT_NE(app->status().find(" jump |"), std::string::npos) << app->status();
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(app->status().find(" jump |"), std::string::npos);  // one tick only
+}
+
+TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    ASSERT_TRUE(app->frame(1));
+    const auto before = app->skipped_frames();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->frame(1));  // the stick at rest: the same picture
+    EXPECT_GE(app->skipped_frames(), before + 4);
+    app->host().console.execute("pdt_size 250");  // a change shows in the next frame
+    const auto still = app->skipped_frames();
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->skipped_frames(), still);
 }
 
 TEST_F(Live, AScreenshotShowsTheView) {

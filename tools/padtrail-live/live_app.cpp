@@ -480,6 +480,12 @@ bool LiveApp::view_lost() const {
            static_cast<float>(v.centre_y - v.half) >= display.y - ImGui::GetFrameHeight();
 }
 
+// Keys go to a text field: Dear ImGui says so a frame late, and the console
+// has the keyboard from the moment it opens.
+bool LiveApp::typing() const {
+    return ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_);
+}
+
 bool LiveApp::replaying() const {
     return replay_next_ < replay_.size() || replay_ticks_left_ > 0 || replay_wait_left_ > 0;
 }
@@ -513,7 +519,7 @@ void LiveApp::replay_step() {
             return;
         }
         if (replay_next_ == replay_.size()) {
-            run_tick(devices_.tick(kTickSeconds, !ImGui::GetIO().WantTextInput));
+            run_tick(devices_.tick(kTickSeconds, !typing()));
             return;
         }
         const padtrail_host::Directive& d = replay_[replay_next_++];
@@ -579,7 +585,7 @@ void LiveApp::handle(const SDL_Event& event) {
         quit_ = true;
         return;
     }
-    devices_.handle(event, !io.WantCaptureMouse, !io.WantTextInput, view());
+    devices_.handle(event, !io.WantCaptureMouse, !typing(), view());
     if (event.type == SDL_WINDOWEVENT)
         redraw_ = true;  // shown, exposed, resized: the picture must be there
     if (event.type == SDL_KEYDOWN && !event.key.repeat)
@@ -587,7 +593,7 @@ void LiveApp::handle(const SDL_Event& event) {
 }
 
 void LiveApp::key(SDL_Keycode key) {
-    const bool typing = ImGui::GetIO().WantTextInput;
+    const bool typing = this->typing();
     switch (key) {
     case SDLK_F1:
         help_shown_ = !help_shown_;
@@ -598,7 +604,7 @@ void LiveApp::key(SDL_Keycode key) {
     case SDLK_F6:
         // Typing goes to the console from the moment it opens.
         console_shown_ = !console_shown_;
-        focus_console_ = console_shown_;
+        focus_console_ = console_focused_ = console_shown_;
         return;
     case SDLK_F11:
         legend_shown_ = !legend_shown_;

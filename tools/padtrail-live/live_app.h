@@ -53,6 +53,8 @@ class LiveApp {
     std::int64_t ticks() const { return ticks_; }
     SDL_Window* window() const { return window_; }
     void show_settings(bool shown) { settings_shown_ = shown; }
+    // The status bar's text, its notices on a line of their own.
+    std::string status() const { return status_line() + "\n" + status_notice(); }
     // Display frames whose picture was the same as the one before, and so
     // not drawn again.
     std::int64_t skipped_frames() const { return skipped_frames_; }
@@ -82,6 +84,7 @@ class LiveApp {
     ImVec4 free_half() const;
     bool view_lost() const;
     bool replaying() const;
+    bool typing() const;
     void close_innermost();
     void bring_view_back();
     bool same_picture_as_last();
@@ -130,7 +133,8 @@ class LiveApp {
     // Host windows.
     bool settings_shown_ = false;
     bool console_shown_ = false;
-    bool focus_console_ = false;  // the console's line takes the keyboard next frame
+    bool focus_console_ = false;    // the console's line takes the keyboard next frame
+    bool console_focused_ = false;  // the console's window has the keyboard
     bool help_shown_ = false;
     bool help_seen_ = false;  // until then the status bar says "F1 keys"
     bool legend_shown_ = false;

@@ -86,7 +86,10 @@ void LiveApp::draw_console() {
     const ImVec4 place = free_half();
     ImGui::SetNextWindowPos(ImVec2(place.x, place.y + place.w * 0.45f), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(place.z, place.w * 0.55f), ImGuiCond_Appearing);
-    if (ImGui::Begin("Console", &console_shown_)) {
+    const bool open = ImGui::Begin("Console", &console_shown_);
+    if (!focus_console_)
+        console_focused_ = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    if (open) {
         const float input_height = ImGui::GetFrameHeightWithSpacing();
         ImGui::BeginChild("lines", ImVec2(0, -input_height), false,
                           ImGuiWindowFlags_HorizontalScrollbar);
