@@ -35,18 +35,19 @@ inline void paced_swap(SDL_Window* window) {
 }
 #define SDL_GL_SwapWindow paced_swap
 PACE
-g++ -O2 -std=c++17 -include "$work/pace.h" -I/usr/include/imgui -I"$example/backends" \
+g++ -O2 -std=c++17 -include "$work/pace.h" -I/usr/include/imgui -I/usr/include/imgui/backends \
   $(sdl2-config --cflags) "$work/main.cpp" "$example/backends/imgui_impl_sdl.cpp" \
   "$example/backends/imgui_impl_opengl3.cpp" -o "$work/example" -limgui -lstb \
   $(sdl2-config --libs) -lGL -ldl -w
 
-# Two full turns of the stick a second, for the whole run.
+# Two full turns of the stick a second, for the whole run, no jump: the live
+# trail changes every frame.
 python3 - "$seconds" >"$work/moving.txt" <<'MOVE'
 import math, sys
 ticks = int(float(sys.argv[1]) * 120) + 240
 for i in range(ticks):
     a = 2 * math.pi * 2 * i / 120
-    print("tick 1 {:.4f} {:.4f} {}".format(0.8 * math.cos(a), 0.8 * math.sin(a), int(i % 240 == 0)))
+    print("tick 1 {:.4f} {:.4f} 0".format(0.8 * math.cos(a), 0.8 * math.sin(a)))
 MOVE
 
 # CPU seconds (user and system, threads and children included) of one run.

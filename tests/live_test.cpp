@@ -367,7 +367,8 @@ TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     SDL_SetWindowSize(app->window(), 300, 200);
     ASSERT_TRUE(app->frame(0));
     SDL_GetWindowSize(app->window(), &width, &height);
-    EXPECT_GE(width, ImGui::CalcTextSize(app->status().substr(0, app->status().find('\n')).c_str()).x);
+    EXPECT_GE(width,
+              ImGui::CalcTextSize(app->status().substr(0, app->status().find('\n')).c_str()).x);
     SDL_SetWindowSize(app->window(), 1280, 720);
     ASSERT_TRUE(app->frame(0));
 
@@ -404,8 +405,6 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
     EXPECT_NE(app->status().find(" jump |"), std::string::npos) << app->status();
-    ASSERT_TRUE(app->frame(1));
-    EXPECT_EQ(app->status().find(" jump |"), std::string::npos);  // one tick only
 }
 
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {

@@ -50,12 +50,15 @@ double thread_cpu_seconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// A plain game-like backdrop: a dark field under a lighter sky.
-void draw_backdrop(ImDrawList& list, ImVec2 size) {
-    list.AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(size.x, size.y * 0.45f),
-                                 IM_COL32(52, 74, 102, 255), IM_COL32(52, 74, 102, 255),
-                                 IM_COL32(86, 110, 136, 255), IM_COL32(86, 110, 136, 255));
-    list.AddRectFilled(ImVec2(0, size.y * 0.45f), size, IM_COL32(38, 58, 40, 255));
+// The backdrop: the pictures' own dark background, in one clear. A software
+// renderer clears a whole screen almost for free; anything drawn over all of
+// it (a sky above a field, even a second, scissored clear) costs more than
+// the rest of the frame.
+void clear_to_backdrop() {
+    glClearColor(((host::kBackground >> 16) & 0xFF) / 255.0f,
+                 ((host::kBackground >> 8) & 0xFF) / 255.0f, (host::kBackground & 0xFF) / 255.0f,
+                 1);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 }  // namespace
@@ -208,6 +211,7 @@ int LiveApp::open() {
         return 1;
     }
     settings_shown_ = options_.settings_window;
+    legend_shown_ = options_.legend;
     last_time_ = next_frame_ = wall_start_ = Clock::now();
     cpu_start_ = std::clock();
     return 0;
@@ -263,8 +267,9 @@ int LiveApp::close() {
             "padtrail-live: {} frames in {:.1f} s, {} drawn ({} the same as the one before, not "
             "drawn again); CPU a drawn frame: the plugin's drawing {:.3f} ms, Dear ImGui's windows "
             "and rendering {:.3f} ms; the program used {:.1f}% of one core\n",
-            frames_, wall, drawn_frames_, skipped_frames_, 1000 * plugin_cpu_seconds_ / drawn_frames_,
-            1000 * render_cpu_seconds_ / drawn_frames_, wall > 0 ? 100 * cpu / wall : 0.0);
+            frames_, wall, drawn_frames_, skipped_frames_,
+            1000 * plugin_cpu_seconds_ / drawn_frames_, 1000 * render_cpu_seconds_ / drawn_frames_,
+            wall > 0 ? 100 * cpu / wall : 0.0);
         options_.stats = false;
     }
     host_.reset();
@@ -353,10 +358,11 @@ bool LiveApp::frame(std::optional<int> ticks) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImDrawList& background = *ImGui::GetBackgroundDrawList();
-    draw_backdrop(background, ImGui::GetIO().DisplaySize);
     host::DrawListSink sink(background);
     host::paint(last_frame_, sink);
     const double thread_painted = thread_cpu_seconds();
+    if (options_.screenshot && frames_ + 1 >= options_.frames)
+        next_status_ = {};  // the picture shows the counters of its moment
     draw_windows();
     ImGui::Render();
     ++frames_;
@@ -374,10 +380,10 @@ bool LiveApp::frame(std::optional<int> ticks) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clear_to_backdrop();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glFinish();
+    if (options_.stats)
+        glFinish();  // the rendering's time in the frame that asked for it
     plugin_cpu_seconds_ += thread_painted - thread_before;
     // OpenGL's part, Mesa's rendering threads included when it draws in software.
     render_cpu_seconds_ += (thread_cpu_seconds() - thread_painted) +

@@ -138,7 +138,8 @@ class LiveApp {
     bool help_shown_ = false;
     bool help_seen_ = false;  // until then the status bar says "F1 keys"
     bool legend_shown_ = false;
-    Stick last_stick_;
+    Stick last_stick_;   // at the last tick
+    Stick shown_stick_;  // in the status bar
     Clock::time_point next_status_{};
     std::int64_t shown_ticks_ = 0;
     double shown_frame_ms_ = 0;

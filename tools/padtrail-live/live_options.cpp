@@ -16,9 +16,11 @@ host, driven by a game controller, the keyboard or the mouse at 120 input ticks
 a second. F1 shows the keys.)";
 
 const char* const kFooter = R"(
-Keys: F1 help, F2 settings window, F6 console, F3 game state, F4 match running
-or ended, F7 local car, F8 number of cars, P pause, . one tick while paused,
-F5 reload the module from disk, F9 start or stop recording, Esc quit.
+Keys: F1 help, F2 settings window, F6 console, F11 colour legend, F10 bring the
+view back into the window, F3 game state, F4 match running or ended, F7 local
+car, F8 number of cars, P pause, . one tick while paused, F5 reload the module
+from disk, F9 start or stop recording, Esc close the innermost window (quit
+when none is open).
 
 Exit status: 0 success, 2 bad arguments, 1 any other failure (no display, no
 usable OpenGL, no module).)";
@@ -59,6 +61,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");
     app.add_flag("--settings-window", options.settings_window,
                  "open the plugin's settings window at start (F2)");
+    app.add_flag("--legend", options.legend, "open the colour legend at start (F11)");
 
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err))

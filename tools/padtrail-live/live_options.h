@@ -22,6 +22,7 @@ struct Options : tools::SharedOptions {
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
     bool settings_window = false;  // open at start
+    bool legend = false;           // open at start
 };
 
 // 0 to go on; -1 when --help or --version answered; otherwise 2, with the

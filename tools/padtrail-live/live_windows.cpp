@@ -127,11 +127,11 @@ void LiveApp::draw_console() {
             focus_console_ = false;
         }
         ImGui::SetNextItemWidth(-1);
-        const bool entered = ImGui::InputText(
-            "##line", buffer, sizeof buffer,
-            ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackHistory |
-                ImGuiInputTextFlags_CallbackCompletion,
-            edit, this);
+        const bool entered = ImGui::InputText("##line", buffer, sizeof buffer,
+                                              ImGuiInputTextFlags_EnterReturnsTrue |
+                                                  ImGuiInputTextFlags_CallbackHistory |
+                                                  ImGuiInputTextFlags_CallbackCompletion,
+                                              edit, this);
         console_input_ = buffer;
         if (entered) {
             if (!console_input_.empty()) {
@@ -159,8 +159,8 @@ void LiveApp::complete(ImGuiInputTextCallbackData* data) {
             fitting.push_back(name);
     if (fitting.empty())
         return;
-    const std::string completed = fitting.size() == 1 ? fitting.front() + " "
-                                                      : common_prefix(fitting);
+    const std::string completed =
+        fitting.size() == 1 ? fitting.front() + " " : common_prefix(fitting);
     data->DeleteChars(0, data->CursorPos);
     data->InsertChars(0, completed.c_str());
     if (fitting.size() > 1) {
@@ -225,8 +225,8 @@ void LiveApp::draw_legend() {
     const float side = ImGui::GetTextLineHeight();
     for (const Row& row : kRows) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::GetWindowDrawList()->AddRectFilled(
-            at, ImVec2(at.x + side, at.y + side), swatch(host_->console.variable(row.variable)));
+        ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + side, at.y + side),
+                                                  swatch(host_->console.variable(row.variable)));
         ImGui::Dummy(ImVec2(side, side));
         ImGui::SameLine();
         ImGui::TextUnformatted(row.label);
@@ -245,7 +245,8 @@ std::string LiveApp::status_notice() const {
     if (paused_)
         add("paused");
     if (!plugin_)
-        add(load_failure_.empty() ? "plugin unloaded" : "the plugin could not load: F5 tries again");
+        add(load_failure_.empty() ? "plugin unloaded"
+                                  : "the plugin could not load: F5 tries again");
     if (view_lost())
         add("the view is outside the window: F10 brings it back");
     return notice;
@@ -256,10 +257,13 @@ std::string LiveApp::status_notice() const {
 void LiveApp::draw_status() {
     const ImGuiIO& io = ImGui::GetIO();
     const Clock::time_point now = Clock::now();
-    if (now >= next_status_) {
+    // A jump shows at once and stays until the next refresh, however short.
+    const bool new_jump = last_stick_.jump && !shown_stick_.jump;
+    if (now >= next_status_ || new_jump) {
         next_status_ = now + std::chrono::milliseconds(250);
         shown_ticks_ = ticks_;
         shown_frame_ms_ = frame_ms_;
+        shown_stick_ = last_stick_;
     }
     const float height = status_height();
     ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y - height));
@@ -284,14 +288,13 @@ std::string LiveApp::status_line() const {
     std::string device = replaying() ? "replay" : devices_.device();
     if (device.size() > 32)
         device = device.substr(0, 29) + "...";
-    return fmt::format("{}{} | match {} | {} | cars {} | {} | stick {:+.2f} {:+.2f}{} | tick {} | "
-                       "recording {} | {:.1f} ms",
-                       help_seen_ ? "" : "F1 keys | ", mode_name(game.mode),
-                       ended ? "ended" : "running",
-                       game.local_car_present ? "local car" : "no local car", game.car_count,
-                       device, last_stick_.steer, last_stick_.pitch,
-                       last_stick_.jump ? " jump" : "     ", shown_ticks_,
-                       recorder_.recording() ? "on" : "off", shown_frame_ms_);
+    return fmt::format(
+        "{}{} | match {} | {} | cars {} | {} | stick {:+.2f} {:+.2f}{} | tick {} | "
+        "recording {} | {:.1f} ms",
+        help_seen_ ? "" : "F1 keys | ", mode_name(game.mode), ended ? "ended" : "running",
+        game.local_car_present ? "local car" : "no local car", game.car_count, device,
+        shown_stick_.steer, shown_stick_.pitch, shown_stick_.jump ? " jump" : "     ", shown_ticks_,
+        recorder_.recording() ? "on" : "off", shown_frame_ms_);
 }
 
 // The widest the status line gets, so the window is never narrower.
