@@ -17,6 +17,7 @@
 #include "Log.h"
 #include "Padtrail.h"
 #include "plugin_host.h"
+#include "fuzz_check.h"
 
 extern "C" std::uintptr_t getPlugin();
 extern "C" void deleteMe();
@@ -74,13 +75,6 @@ struct Bytes {
         return text;
     }
 };
-
-void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        __builtin_trap();
-    }
-}
 
 // Every write renames a new file into place while the old one still exists,
 // so a file with the inode last checked is the one last checked: one stat

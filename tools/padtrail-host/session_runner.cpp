@@ -504,9 +504,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     const fs::path cfg = *options.data / "cfg" / "Padtrail.cfg";
 
     tools::OutputRule rule;
-    rule.input("the plugin module", options.plugin);
-    rule.input("the cfg file", cfg);
-    rule.input("the data folder", *options.data);
+    rule.host_inputs(options.plugin, *options.data);
     if (options.session)
         rule.input("the session script", *options.session);
     auto output = [&](const char* option, const std::optional<fs::path>& path) {

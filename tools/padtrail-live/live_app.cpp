@@ -84,11 +84,8 @@ int LiveApp::open() {
         }
     }
     // One rule for every output, checked and claimed before a window opens.
-    const fs::path cfg = *options_.data / "cfg" / "Padtrail.cfg";
     tools::OutputRule rule;
-    rule.input("the plugin module", options_.plugin);
-    rule.input("the cfg file", cfg);
-    rule.input("the data folder", *options_.data);
+    rule.host_inputs(options_.plugin, *options_.data);
     if (options_.replay)
         rule.input("the replayed script", *options_.replay);
     const struct {

@@ -15,6 +15,13 @@ void OutputRule::output(std::string what, const std::filesystem::path& path) {
     outputs_.push_back({std::move(what), path});
 }
 
+void OutputRule::host_inputs(const std::filesystem::path& module,
+                             const std::filesystem::path& data) {
+    input("the plugin module", module);
+    input("the cfg file", data / "cfg" / "Padtrail.cfg");
+    input("the data folder", data);
+}
+
 std::optional<std::string> OutputRule::conflict() const {
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
         const Named& output = outputs_[i];

@@ -15,6 +15,9 @@ class OutputRule {
     // `what` names it in messages: "the session script", "--trace".
     void input(std::string what, const std::filesystem::path& path);
     void output(std::string what, const std::filesystem::path& path);
+    // What every host run reads: the plugin module, and the data folder with
+    // the cfg file in it.
+    void host_inputs(const std::filesystem::path& module, const std::filesystem::path& data);
 
     // The first output that would overwrite an input or another output, said
     // plainly; none when every output is a place of its own.
