@@ -17,5 +17,5 @@ ctest --test-dir build-coverage -j "$(nproc)" --output-on-failure >/dev/null
 mkdir -p build-coverage/coverage
 gcovr --root . --object-directory build-coverage --filter 'Padtrail/' --filter 'host/' \
   --filter 'tools/' --filter 'sdk/src/' --exclude-unreachable-branches \
-  --exclude-throw-branches --txt --txt-metric branch --sort-percentage \
+  --exclude-throw-branches --txt --sort-percentage \
   --html-details build-coverage/coverage/index.html --print-summary

@@ -250,9 +250,14 @@ def build():
     return sh(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2)], timeout=1200)
 
 
-def run_tests(timeout):
-    code, out = sh(["ctest", "--test-dir", BUILD, "-j", str(os.cpu_count() or 2),
-                    "--timeout", str(int(timeout))], timeout=timeout + 30)
+def run_tests(timeout, stop_on_failure=False):
+    # A mutant needs one failing test to count as killed; the rest of the
+    # suite would only spend time.
+    command = ["ctest", "--test-dir", BUILD, "-j", str(os.cpu_count() or 2),
+               "--timeout", str(int(timeout))]
+    if stop_on_failure:
+        command.append("--stop-on-failure")
+    code, out = sh(command, timeout=timeout + 30)
     failed = re.findall(r"^\s*\d+ - (\S+) \(", out, re.M)
     return code, failed
 
@@ -282,7 +287,7 @@ def run_one(mutant, timeout):
         code, _ = build()
         if code != 0:
             return "UNVIABLE", ""
-        code, failed = run_tests(timeout)
+        code, failed = run_tests(timeout, stop_on_failure=True)
         if code is None:
             return "KILLED", "timeout"
         if code != 0:
