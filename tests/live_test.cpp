@@ -67,12 +67,32 @@ class Live : public ::testing::Test {
                }) != lines.end();
     }
     std::string Value(const char* name) { return app->host().console.variable(name)->value(); }
-    void Button(Uint32 type) {
+    void Button(Uint32 type, Uint8 button = SDL_BUTTON_LEFT, int x = 0, int y = 0) {
         SDL_Event event{};
         event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
+        event.button.button = button;
+        event.button.x = x;
+        event.button.y = y;
         event.button.windowID = SDL_GetWindowID(app->window());
         SDL_PushEvent(&event);
+    }
+    void Motion(int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+        event.motion.windowID = SDL_GetWindowID(app->window());
+        SDL_PushEvent(&event);
+    }
+    // Where the last frame drew its newest sample's icon: the trail is drawn
+    // newest first, after the square's outline.
+    std::string Newest() {
+        const std::string trace = host::trace_lines(app->last_frame());
+        const std::string mark = R"("op":"SetPosition","pos":[)";
+        const auto at = trace.rfind(mark, trace.find("FillBox"));
+        return at == std::string::npos
+                   ? ""
+                   : trace.substr(at + mark.size(), trace.find(']', at) - at - mark.size());
     }
 
     TempFolder folder;
@@ -96,13 +116,21 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
     ASSERT_TRUE(app->frame(30));
     EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[105,105]})"));
-    // The south button: frozen, the jump icon on the jump sample.
+    // Another button is no jump.
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+    ASSERT_TRUE(app->frame(0));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    // The south button, pressed and let go between two ticks: frozen, the
+    // jump icon on the jump sample.
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    ASSERT_TRUE(app->frame(0));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[102,102]})"));
     EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
     // Latency: a change at a tick is in the very next frame drawn.
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
     ASSERT_TRUE(app->frame(1));
@@ -181,7 +209,10 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
                                        "console pdt_color_jump_icon \"#FF0000FF\"\n"
                                        "console \"# a note\" \"two words\"\n"
                                        "tick 1 -0.5 0.25 1\n"
-                                       "tick 5 0 0 0\n";
+                                       "tick 5 0 0 0\n"
+                                       "mode online\n"
+                                       "tick 2 0 0 0\n"
+                                       "mode offline\n";
     padtrail_live::Options options;
     options.replay = Path("play.txt");
     options.record = Path("recording.txt");
@@ -192,6 +223,7 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
     const std::string recording = ReadFile(Path("recording.txt"));
     EXPECT_NE(recording.find("console \"pdt_size\" \"250\""), std::string::npos) << recording;
     EXPECT_NE(recording.find("console \"pdt_color_jump_icon\" \"#FF0000FF\""), std::string::npos);
+    EXPECT_NE(recording.find("mode online\ntick 2 0 0 0\nmode offline\n"), std::string::npos);
 
     std::ostringstream host_out, host_err;
     ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("fresh"), "--trace",
@@ -405,6 +437,34 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
     EXPECT_NE(app->status().find(" jump |"), std::string::npos) << app->status();
+}
+
+TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    // The view's square is 180 pixels around (200, 200): a press one pixel
+    // outside it does not steer, one on its edge steers fully.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 291, 200);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "195,195");
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 291, 200);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 290, 110);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,105");
+    Motion(155, 245);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "150,240");
+    Motion(335, 200);  // past the square's edge, as a stick past its gate
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "330,195");
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 335, 200);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "195,195");
+    // The right button pressed and let go before the next tick: a jump.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 200, 200);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 200);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
 }
 
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {

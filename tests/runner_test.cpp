@@ -418,6 +418,22 @@ TEST_F(Runner, PictureCleanUpSparesWhatTheRunReadsAndAnAnimationHoldsLongPauses)
     const host::DecodedAnimation animation = Animation(Path("a.webp"));
     ASSERT_FALSE(animation.ends_ms.empty());
     EXPECT_EQ(animation.ends_ms.back(), 20'000'000 + 17);
+
+    // Times are milliseconds in an int: a session of 2^31 - 1 ms is
+    // animated to its end, one a millisecond longer is refused before it runs.
+    const std::string waits = "frame 1\nwait 1000000\nwait 1000000\nwait 147483.64";
+    std::ofstream(Path("edge.txt")) << waits << "7\n";
+    std::ofstream(Path("over.txt")) << waits << "8\n";
+    ASSERT_EQ(Run({Path("edge.txt"), "--data", Path("data"), "--crop", "0,0,10,10", "--animation",
+                   Path("edge.webp")}),
+              0)
+        << err.str();
+    EXPECT_EQ(Animation(Path("edge.webp")).ends_ms.back(), 2147483647);
+    EXPECT_EQ(Run({Path("over.txt"), "--data", Path("data"), "--animation", Path("over.webp")}), 2);
+    EXPECT_NE(err.str().find("--animation: the session lasts longer than an animation can show"),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(std::filesystem::exists(Path("over.webp")));
 }
 
 TEST_F(Runner, AnOutputIsReplacedOnlyWhenItIsCompleteAndOnlyWhereItLands) {
