@@ -2,6 +2,7 @@
 // that no crash, kill or unwritable folder loses the saved settings.
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>  // flock
@@ -199,9 +200,13 @@ TEST_F(Storage, UnwritableFolderIsReportedOnceAndRecovers) {
     Console("pdt_posx 2");
     const auto& lines = host->console.plugin_lines();
     ASSERT_EQ(lines.size(), logged + 1);
-    EXPECT_TRUE(
-        lines.back().starts_with("PersistentStorage: could not write " + CfgPath().string() + ": "))
-        << lines.back();
+    // With the system's reason.
+    const std::string said = "PersistentStorage: could not write " + CfgPath().string() + ": ";
+    EXPECT_TRUE(lines.back().starts_with(said)) << lines.back();
+    EXPECT_GT(lines.back().size(), said.size()) << lines.back();
+#ifndef _WIN32
+    EXPECT_EQ(lines.back(), said + std::strerror(ENOTDIR));
+#endif
 
     std::filesystem::remove(data.path() / "cfg");
     std::filesystem::create_directory(data.path() / "cfg");
