@@ -240,8 +240,11 @@ def prepare_tree():
             with open(copy, "wb") as b:
                 b.write(data)
     if not os.path.exists(os.path.join(BUILD, "build.ninja")):
+        # Each mutant rebuilds a file or two and relinks: -O1 without debug
+        # information builds in about half the time, and the tests still run fast.
         code, out = sh(["cmake", "-S", TREE, "-B", BUILD, "-G", "Ninja",
-                        "-DPADTRAIL_BENCHMARKS=OFF"])
+                        "-DPADTRAIL_BENCHMARKS=OFF", "-DCMAKE_BUILD_TYPE=None",
+                        "-DCMAKE_CXX_FLAGS=-O1", "-DCMAKE_C_FLAGS=-O1"])
         if code != 0:
             sys.exit("mutants: cannot configure the scratch build:\n" + out)
 

@@ -467,6 +467,64 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
 }
 
+TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    auto shows = [&](const std::string& text) {
+        return app->status().find(text) != std::string::npos;
+    };
+    // F3 goes round the modes from training; F4 ends the match and F7 takes
+    // the local car away, both toggles; F8 counts the cars up to 4 and round.
+    for (const char* mode : {"offline", "online", "menu", "training"}) {
+        Tap(SDLK_F3);
+        EXPECT_TRUE(shows(std::string(" ") + mode + " | match running")) << app->status();
+    }
+    Tap(SDLK_F4);
+    Tap(SDLK_F7);
+    EXPECT_TRUE(shows("| match ended | no local car | cars 1 |")) << app->status();
+    for (const char* cars : {"cars 2", "cars 3", "cars 4", "cars 0"}) {
+        Tap(SDLK_F8);
+        EXPECT_TRUE(shows(cars)) << app->status();
+    }
+    Tap(SDLK_F4);
+    Tap(SDLK_F7);
+    EXPECT_TRUE(shows("| match running | local car | cars 0 |")) << app->status();
+
+    // P stops real time; "." then runs one tick; P again lets it run.
+    Tap(SDLK_p);
+    const auto paused = app->ticks();
+    SDL_Delay(100);
+    ASSERT_TRUE(app->frame());
+    EXPECT_EQ(app->ticks(), paused);
+    Key(SDLK_PERIOD);
+    ASSERT_TRUE(app->frame());
+    Key(SDLK_PERIOD, SDL_KEYUP);
+    ASSERT_TRUE(app->frame());
+    EXPECT_EQ(app->ticks(), paused + 1);
+    Tap(SDLK_p);
+    ASSERT_TRUE(app->frame());
+    SDL_Delay(100);
+    ASSERT_TRUE(app->frame());
+    EXPECT_GE(app->ticks(), paused + 1 + 6);  // about 12 ticks in 0.1 s
+    ASSERT_EQ(app->close(), 0) << err.str();
+
+    const std::string recording = ReadFile(Path("recording.txt"));
+    for (const char* line :
+         {"mode offline\n", "mode online\n", "mode menu\n", "mode training\n", "match ended\n",
+          "car none\n", "cars 2\n", "cars 0\n", "match running\n", "car local\n"})
+        EXPECT_NE(recording.find(line), std::string::npos) << line << recording;
+    std::ostringstream host_out, host_err;
+    ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
+                                  Path("replayed.jsonl"), "--screen", "1280x720"},
+                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                                 host_out, host_err),
+              0)
+        << host_err.str();
+    EXPECT_TRUE(ReadFile(Path("live.jsonl")) == ReadFile(Path("replayed.jsonl"))) << recording;
+}
+
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     Start();
     ASSERT_TRUE(app->frame(12));
