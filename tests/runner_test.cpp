@@ -540,6 +540,27 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     const host::DecodedAnimation view = Animation(Path("view.webp"));
     EXPECT_EQ(view.width, 224);
     EXPECT_EQ(view.height, 224);
+    // Frames before the view first shows are that region, empty; a session
+    // that never shows it animates the whole screen, empty.
+    const std::vector<std::uint32_t> empty(224 * 224, host::kBackground);
+    ASSERT_EQ(RunScript("console pdt_enable 0\nframe 1\nconsole pdt_enable 1\nframe 1\n",
+                        {"--animation", Path("late.webp")}),
+              0)
+        << err.str();
+    const host::DecodedAnimation late = Animation(Path("late.webp"));
+    ASSERT_EQ(late.frames.size(), 2u);
+    EXPECT_EQ(late.width, 224);
+    EXPECT_TRUE(late.frames[0] == empty);
+    EXPECT_TRUE(late.frames[1] == view.frames[0]);
+    ASSERT_EQ(RunScript("console pdt_enable 0\nframe 2\n",
+                        {"--screen", "320x200", "--animation", Path("never.webp")}),
+              0)
+        << err.str();
+    const host::DecodedAnimation never = Animation(Path("never.webp"));
+    EXPECT_EQ(never.width, 320);
+    EXPECT_EQ(never.height, 200);
+    ASSERT_EQ(never.frames.size(), 1u);  // the same picture twice is one frame
+    EXPECT_TRUE(never.frames[0] == std::vector<std::uint32_t>(320 * 200, host::kBackground));
 }
 
 TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
