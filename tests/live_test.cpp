@@ -366,6 +366,34 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Type("pdt_si");
     Tap(SDLK_TAB);
     EXPECT_TRUE(Said("pdt_size  pdt_size_icon  pdt_size_jump_icon  pdt_size_line"));
+
+    // Up and Down go through the lines run before; Up stops at the oldest,
+    // Down past the newest leaves an empty line.
+    const auto& lines = app->host().console.lines();
+    auto count = [&](const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    for (int i = 0; i < 5; ++i)
+        Tap(SDLK_UP);
+    Tap(SDLK_DOWN);
+    Tap(SDLK_RETURN);  // the second line run: help
+    EXPECT_EQ(count("] help"), 2);
+    EXPECT_EQ(count("] pdt_size 300"), 1);
+    for (int i = 0; i < 6; ++i)
+        Tap(SDLK_UP);
+    Tap(SDLK_RETURN);  // the oldest
+    EXPECT_EQ(count("] pdt_size 300"), 2);
+    auto run = [&] {
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.starts_with("] "); });
+    };
+    const auto lines_run = run();
+    Tap(SDLK_UP);
+    Tap(SDLK_UP);
+    Tap(SDLK_DOWN);
+    Tap(SDLK_DOWN);
+    Tap(SDLK_RETURN);
+    EXPECT_EQ(run(), lines_run);
 }
 
 TEST_F(Live, EscClosesTheInnermostThenQuits) {
