@@ -522,6 +522,7 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
 
     // P stops real time; "." then runs one tick; P again lets it run.
     Tap(SDLK_p);
+    EXPECT_TRUE(shows("\npaused")) << app->status();
     const auto paused = app->ticks();
     SDL_Delay(100);
     ASSERT_TRUE(app->frame());
@@ -532,6 +533,7 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
     ASSERT_TRUE(app->frame());
     EXPECT_EQ(app->ticks(), paused + 1);
     Tap(SDLK_p);
+    EXPECT_FALSE(shows("paused")) << app->status();
     ASSERT_TRUE(app->frame());
     SDL_Delay(100);
     ASSERT_TRUE(app->frame());
