@@ -15,7 +15,6 @@ bool SettingsWindow::render(PluginSettingsWindow& page, Image& image, std::strin
         error = "no off-screen OpenGL context";
         return false;
     }
-    image = {};
     image.width = width_;
     image.height = height_;
     image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);

@@ -60,6 +60,8 @@ def code_part(line):
             out.append(quote if c == quote else "_")
             if c == quote:
                 quote = None
+        elif c == "'" and 0 < i < len(line) - 1 and line[i - 1].isalnum() and line[i + 1].isalnum():
+            out.append(c)  # a digit separator: 16'000'000
         elif c in "\"'":
             quote = c
             out.append(c)
@@ -106,8 +108,9 @@ def mutants_of_line(line):
     for name, pattern, replacement in OPERATORS:
         for m in re.finditer(pattern, code):
             found.append((name, line[:m.start()] + replacement + line[m.end():]))
-    for m in re.finditer(r"(?<![\w.])(\d+)(?![\w.'])", code):
-        value = int(m.group(1))
+    # Whole literals only, digit separators included: 16'000'000 is one number.
+    for m in re.finditer(r"(?<![\w.'])(\d(?:[\d']*\d)?)(?![\w.'])", code):
+        value = int(m.group(1).replace("'", ""))
         for new in ({0: [1], 1: [0, 2]}.get(value, [value + 1])):
             found.append(("constant", line[:m.start()] + str(new) + line[m.end():]))
     for m in re.finditer(r"(?<![\w.])(\d+\.\d+)(f?)(?![\w])", code):
