@@ -25,6 +25,8 @@ void DrawListSink::outline(Vector2 corner, Vector2 size, Rgba color) {
     // Four one-pixel strips that do not overlap, so a translucent colour is
     // laid once on every pixel, as cairo's stroke does.
     const float x = float(corner.X), y = float(corner.Y), w = float(size.X), h = float(size.Y);
+    if (w < 1 || h < 1)
+        return;
     const ImU32 c = colour(color);
     pixels(list_, x, y, w, 1, c);
     if (h > 1)

@@ -13,6 +13,14 @@ class CairoSink final : public ShapeSink {
     explicit CairoSink(cairo_t* cr) : cr_(cr) {}
 
     void outline(Vector2 corner, Vector2 size, Rgba color) override {
+        if (size.X < 1 || size.Y < 1)
+            return;
+        // One pixel across is all border; cairo strokes such a flat
+        // rectangle as nothing.
+        if (size.X == 1 || size.Y == 1) {
+            fill(corner, size, color);
+            return;
+        }
         use(color);
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
         cairo_set_line_width(cr_, 1.0);

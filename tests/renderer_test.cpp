@@ -1,8 +1,12 @@
 // Drawing the view, checked call by call on the recorded canvas, as a canvas
 // trace, and as a picture.
+#include <map>
+
 #include <fmt/format.h>
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include "drawlist_sink.h"
 #include "raster.h"
 #include "plugin_fixture.h"
 
@@ -297,6 +301,65 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     std::string error;
     ASSERT_TRUE(host::write_png(image, folder.path() / "frame.png", error)) << error;
     EXPECT_EQ(ReadBytes(folder.path() / "frame.png").substr(1, 3), "PNG");
+}
+
+// A translucent outline lays its colour once on every border pixel and on no
+// other, in the pictures (cairo) and in the live window (Dear ImGui's draw
+// list), at every small size where its strips could overlap; an empty box
+// draws nothing.
+TEST(Outline, EveryBorderPixelOnceInBothSinks) {
+    const std::uint8_t rgba[4] = {255, 0, 0, 128};
+    ImGuiContext* context = ImGui::CreateContext();
+    for (int w = 0; w <= 4; ++w) {
+        for (int h = 0; h <= 4; ++h) {
+            SCOPED_TRACE(fmt::format("{}x{}", w, h));
+            auto border = [&](int x, int y) {
+                return x >= 10 && x < 10 + w && y >= 20 && y < 20 + h &&
+                       (x == 10 || y == 20 || x == 9 + w || y == 19 + h);
+            };
+
+            ImDrawList list(ImGui::GetDrawListSharedData());
+            list._ResetForNewFrame();
+            host::DrawListSink(list).outline({10, 20}, {w, h}, {255, 0, 0, 128});
+            std::map<std::pair<int, int>, int> laid;
+            for (int v = 0; v + 3 < list.VtxBuffer.Size; v += 4) {
+                const ImVec2 a = list.VtxBuffer[v].pos, c = list.VtxBuffer[v + 2].pos;
+                for (int y = int(a.y); y < int(c.y); ++y)
+                    for (int x = int(a.x); x < int(c.x); ++x)
+                        ++laid[{x, y}];
+            }
+            for (const auto& [pixel, times] : laid)
+                EXPECT_TRUE(border(pixel.first, pixel.second) && times == 1)
+                    << pixel.first << "," << pixel.second << " laid " << times << " times";
+            int borderPixels = 0;
+            for (int y = 20; y < 20 + h; ++y)
+                for (int x = 10; x < 10 + w; ++x)
+                    borderPixels += border(x, y);
+            EXPECT_EQ(laid.size(), static_cast<std::size_t>(borderPixels));
+
+            if (!host::pictures_available())
+                continue;
+            host::Frame frame;
+            host::CanvasCall colour{host::CanvasCall::Op::SetColor};
+            std::copy(std::begin(rgba), std::end(rgba), colour.rgba);
+            frame.calls = {colour,
+                           {host::CanvasCall::Op::SetPosition, {}, {10, 20}},
+                           {host::CanvasCall::Op::DrawBox, {}, {w, h}}};
+            const host::Image image = host::rasterize(frame, 20, 30);
+            const std::uint32_t once =
+                host::rasterize(host::Frame{0,
+                                            {colour,
+                                             {host::CanvasCall::Op::SetPosition, {}, {0, 0}},
+                                             {host::CanvasCall::Op::FillBox, {}, {1, 1}}}},
+                                1, 1)
+                    .at(0, 0);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 20; ++x)
+                    EXPECT_EQ(image.at(x, y), border(x, y) ? once : host::kBackground)
+                        << x << "," << y;
+        }
+    }
+    ImGui::DestroyContext(context);
 }
 
 }  // namespace
