@@ -209,15 +209,19 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
                                        "console pdt_color_jump_icon \"#FF0000FF\"\n"
                                        "console \"# a note\" \"two words\"\n"
                                        "tick 1 -0.5 0.25 1\n"
-                                       "tick 5 0 0 0\n"
+                                       "tick 15 0 0 0\n"
                                        "mode online\n"
                                        "tick 2 0 0 0\n"
-                                       "mode offline\n";
+                                       "mode offline\n"
+                                       "unload\n"
+                                       "tick 2 0.5 0 0\n"
+                                       "load\n"
+                                       "tick 5 0 0 0\n";
     padtrail_live::Options options;
     options.replay = Path("play.txt");
     options.record = Path("recording.txt");
     Start(options);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(app->frame(10));
     ASSERT_EQ(app->close(), 0) << err.str();
     const std::string recording = ReadFile(Path("recording.txt"));

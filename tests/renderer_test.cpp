@@ -297,6 +297,16 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     EXPECT_TRUE(near(edge & 0xFF, 189 * a + (host::kBackground & 0xFF) * (1 - a)));
     EXPECT_EQ(image.at(111, 150), host::kBackground);  // a one-pixel outline
 
+    // Two samples far apart: the line between them covers the gap between
+    // their icons (150..159 and 240..249, on rows 240..249).
+    Hold(-0.5f, 0.5f);
+    Tick(0.5f, 0.5f, false);
+    const host::Image line = host::rasterize(host->game.frame(), 400, 400);
+    for (const int x : {170, 185, 215, 230})
+        for (const int y : {240, 244})
+            EXPECT_NE(line.at(x, y), host::kBackground) << x << "," << y;
+    EXPECT_EQ(line.at(170, 262), host::kBackground);
+
     TempFolder folder;
     std::string error;
     ASSERT_TRUE(host::write_png(image, folder.path() / "frame.png", error)) << error;

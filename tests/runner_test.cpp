@@ -376,10 +376,28 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     close(fd);
     std::filesystem::remove(held);
 
-    // SIGINT and SIGTERM stop the run at once: its outputs are abandoned, the
-    // plugin saves, and nothing temporary is left.
     const std::string program =
         (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
+    // Left alone, the program ends with the session's own status.
+    std::ofstream(Path("short.txt")) << "frame 1\n";
+    std::ofstream(Path("bad.txt")) << "jump\n";
+    for (const auto& [script, expected] : {std::pair{"short.txt", 0}, std::pair{"bad.txt", 2}}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(program.c_str(), program.c_str(), Path(script).c_str(), "--data",
+                  Path("data").c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected)
+            << script << " " << status;
+    }
+    // SIGINT and SIGTERM stop the run at once: its outputs are abandoned, the
+    // plugin saves, and nothing temporary is left.
     std::ofstream(Path("long.txt")) << "wait 0.2\nframe 1\ntick 100000000 1 0 0\nframe 1\n";
     for (const int signal : {SIGINT, SIGTERM}) {
         const pid_t child = fork();
