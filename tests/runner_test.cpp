@@ -5,8 +5,11 @@
 #include <csignal>
 #include <thread>
 #ifndef _WIN32
-#include <sys/file.h>  // flock
+#include <sys/file.h>   // flock
+#include <sys/ioctl.h>  // FIONREAD
+#include <sys/socket.h>
 #include <sys/stat.h>  // mkfifo
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -168,6 +171,10 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         {"wait 1\rwait 0x10\r", ":2: wait: SECONDS must be a number from 0 to 1000000, not "
                                 "\"0x10\""},
         {"tick 1 1e 0 0\n", ":1: tick: STEER must be a number, not \"1e\""},
+        // UTF-8 is shown as it is; bytes that are not (here an overlong
+        // three-byte form of NUL) as escapes.
+        {"\xE2\x82\xAC\n", ":1: unknown directive \"\xE2\x82\xAC\""},
+        {"\xE0\x80\x80\n", ":1: unknown directive \"\\xE0\\x80\\x80\""},
         {"tick 1 infinity 0 0\n", ":1: tick: STEER must be a number, not \"infinity\""},
         {"tick 00000000001 0 0 0\ncars 0000000000065\n",
          ":2: cars: N must be a whole number from 0 to 64, not \"0000000000065\""},
@@ -205,6 +212,9 @@ TEST_F(Runner, BadArguments) {
         {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
         {{"a.txt", "b.txt"}, 2, "one session script at most, got \"b.txt\" too"},
         {{"missing.txt"}, 2, "cannot read the session script missing.txt: it cannot be opened"},
+        {{std::string(300, 'm')},
+         2,
+         "session script " + std::string(200, 'm') + "... (300 bytes): it cannot be opened"},
         // A leading slash is a path, not a Windows-style option.
         {{"/nonexistent/s.txt"}, 2, "cannot read the session script /nonexistent/s.txt"},
         {{Path("folder")},
@@ -293,6 +303,13 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
     std::ofstream(Path("file.txt")) << "a file";
     std::ofstream(Path("session.txt")) << "tick 1 0 0 0\nframe 1\n";
     std::filesystem::create_hard_link(Path("session.txt"), Path("hard.txt"));
+#ifndef _WIN32
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path("socket").c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+#endif
     const std::string missing = Path("missing/out.txt");
     const struct {
         std::vector<std::string> more;
@@ -311,6 +328,7 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
         {{"--crop", "-100,0,100,10"}, "lies outside"},
 #ifndef _WIN32
         {{"--trace", "/proc/padtrail"}, "--trace: cannot write /proc/padtrail: "},
+        {{"--log", Path("socket")}, "--log: cannot write " + Path("socket") + ": it is a socket"},
 #endif
     };
     for (const auto& row : rows) {
@@ -322,6 +340,9 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
         EXPECT_FALSE(std::filesystem::exists(Path("data/cfg"))) << row.message;  // nothing ran
     }
     EXPECT_EQ(ReadFile(Path("file.txt")), "a file");
+#ifndef _WIN32
+    close(listening);
+#endif
     // An empty value never takes the next word: victim.txt stays.
     std::ofstream(Path("victim.txt")) << "mine";
     EXPECT_EQ(Run({"--animation=", Path("victim.txt")}), 2);
@@ -419,6 +440,50 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         EXPECT_FALSE(std::filesystem::exists(Path("long.jsonl")));
         EXPECT_TRUE(std::filesystem::exists(Path("data/cfg/Padtrail.cfg")));
     }
+
+    // Stuck in a call (writing to a FIFO whose reader does not read), the
+    // first SIGINT cannot be acted on; the second removes the temporary file
+    // and ends the process.
+    ASSERT_EQ(mkfifo(Path("nobody-reads").c_str(), 0600), 0);
+    const int reader = open(Path("nobody-reads").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::ofstream(Path("frames.txt")) << "frame 2000\n";
+    const pid_t stuck = fork();
+    if (stuck == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execl(program.c_str(), program.c_str(), Path("frames.txt").c_str(), "--data",
+              Path("data").c_str(), "--log", Path("stuck.txt").c_str(), "--trace",
+              Path("nobody-reads").c_str(), nullptr);
+        _exit(127);
+    }
+    // Until the pipe is full and the writer waits.
+    int pending = 0;
+    for (int i = 0; i < 1000 && pending < 65536; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ioctl(reader, FIONREAD, &pending);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(stuck, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    EXPECT_EQ(waitpid(stuck, &status, WNOHANG), 0) << status;  // still there
+    bool claimed = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        claimed |= entry.path().filename().string().starts_with("stuck.txt.");
+    EXPECT_TRUE(claimed);
+    kill(stuck, SIGINT);
+    for (int i = 0; i < 500 && waitpid(stuck, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (kill(stuck, 0) == 0) {  // not ended: no hang for the suite
+        kill(stuck, SIGKILL);
+        waitpid(stuck, &status, 0);
+        status = 0;
+    }
+    close(reader);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
 }
 #endif
 
