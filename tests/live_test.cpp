@@ -614,6 +614,8 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         std::string message;
     } rows[] = {
         {{"--size", "100x100"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "319x240"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "320x239"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
         {{"--fps", "0"}, 2, "--fps"},
         {{"--screenshot", "a.png"}, 2, "--screenshot requires --frames"},
         {{"--bogus"}, 2, "unknown option --bogus"},

@@ -206,6 +206,8 @@ TEST_F(Runner, BadArguments) {
         {{"-x"}, 2, "unknown option -x (see --help)"},
         {{binary}, 2, "unknown option --\\x01\\x7Fxxx"},
         {{"--screen", "big"}, 2, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "0x480"}, 2, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "640x0"}, 2, "--screen takes WIDTHxHEIGHT"},
         {{"--screen", "16384x16384"}, 2, "at most 7680 on a side"},
         {{"--screen", "7680x7680"}, 2, "7680x4320 in all"},
         {{"--log"}, 2, "--log: 1 required"},
