@@ -11,6 +11,7 @@
 
 #include "live_app.h"
 #include "plugin_fixture.h"
+#include "raster.h"
 #include "session_runner.h"
 #include "window_libraries.h"
 
@@ -597,6 +598,38 @@ TEST_F(Live, AScreenshotShowsTheView) {
     };
     EXPECT_TRUE(blended(16, 193) && blended(8, 189) && blended(0, 189))
         << std::hex << edge << " over " << behind;
+}
+
+// The live window draws what the pictures draw: the screenshot's view is the
+// picture of the same frame, but for the edges Dear ImGui smooths.
+TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
+    std::ofstream(Path("play.txt")) << "tick 24 0 0 0\ntick 2 0.8 -0.6 0\ntick 2 -0.7 0.4 0\n"
+                                       "tick 2 0.2 0.9 0\n";
+    padtrail_live::Options options;
+    options.replay = Path("play.txt");
+    options.screenshot = Path("shot.png");
+    options.frames = 3;
+    Start(options);
+    while (app->frame(10)) {
+    }
+    const host::Frame shown = app->last_frame();
+    ASSERT_EQ(app->close(), 0) << err.str();
+    host::Image shot;
+    std::string error;
+    ASSERT_TRUE(host::read_png(Path("shot.png"), shot, error)) << error;
+    const host::Image picture = host::rasterize(shown, host::Crop{100, 100, 200, 200});
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const std::uint32_t a = shot.at(100 + x, 100 + y), b = picture.at(x, y);
+            int most = 0;
+            for (const int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+            differ += most > 40;
+            lit += b != host::kBackground;
+        }
+    EXPECT_GT(lit, 2000);
+    EXPECT_LT(differ, lit / 100);
 }
 
 TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
