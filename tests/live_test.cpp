@@ -96,6 +96,21 @@ class Live : public ::testing::Test {
                    : trace.substr(at + mark.size(), trace.find(']', at) - at - mark.size());
     }
 
+    // padtrail-host replays recording.txt on a data folder of its own: the
+    // same trace as the live session's.
+    void ExpectTheRecordingReplaysTheSame() {
+        std::ostringstream host_out, host_err;
+        ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
+                                      Path("replayed.jsonl"), "--screen", "1280x720"},
+                                     std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                                     host_out, host_err),
+                  0)
+            << host_err.str();
+        const std::string live = ReadFile(Path("live.jsonl"));
+        EXPECT_FALSE(live.empty());
+        EXPECT_TRUE(live == ReadFile(Path("replayed.jsonl"))) << ReadFile(Path("recording.txt"));
+    }
+
     TempFolder folder;
     std::ostringstream out, err;
     std::unique_ptr<padtrail_live::LiveApp> app;
@@ -141,17 +156,7 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(device);
     ASSERT_EQ(app->close(), 0) << err.str();
-
-    std::ostringstream host_out, host_err;
-    ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
-                                  Path("replayed.jsonl"), "--screen", "1280x720"},
-                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
-                                 host_out, host_err),
-              0)
-        << host_err.str();
-    const std::string live = ReadFile(Path("live.jsonl"));
-    EXPECT_FALSE(live.empty());
-    EXPECT_TRUE(live == ReadFile(Path("replayed.jsonl"))) << ReadFile(Path("recording.txt"));
+    ExpectTheRecordingReplaysTheSame();
 }
 
 TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
@@ -229,18 +234,10 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
     EXPECT_NE(recording.find("console \"pdt_size\" \"250\""), std::string::npos) << recording;
     EXPECT_NE(recording.find("console \"pdt_color_jump_icon\" \"#FF0000FF\""), std::string::npos);
     EXPECT_NE(recording.find("mode online\ntick 2 0 0 0\nmode offline\n"), std::string::npos);
-
-    std::ostringstream host_out, host_err;
-    ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("fresh"), "--trace",
-                                  Path("replayed.jsonl"), "--screen", "1280x720"},
-                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
-                                 host_out, host_err),
-              0)
-        << host_err.str();
     const std::string live = ReadFile(Path("live.jsonl"));
     EXPECT_NE(live.find(R"("op":"DrawBox","size":[250,250]})"), std::string::npos);
     EXPECT_NE(live.find(R"("rgba":[255,0,0,255])"), std::string::npos);  // the jump icon
-    EXPECT_TRUE(live == ReadFile(Path("replayed.jsonl"))) << recording;
+    ExpectTheRecordingReplaysTheSame();  // on a fresh data folder: the settings come with it
 }
 
 TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
@@ -550,14 +547,7 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
          {"mode offline\n", "mode online\n", "mode menu\n", "mode training\n", "match ended\n",
           "car none\n", "cars 2\n", "cars 0\n", "match running\n", "car local\n"})
         EXPECT_NE(recording.find(line), std::string::npos) << line << recording;
-    std::ostringstream host_out, host_err;
-    ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
-                                  Path("replayed.jsonl"), "--screen", "1280x720"},
-                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
-                                 host_out, host_err),
-              0)
-        << host_err.str();
-    EXPECT_TRUE(ReadFile(Path("live.jsonl")) == ReadFile(Path("replayed.jsonl"))) << recording;
+    ExpectTheRecordingReplaysTheSame();
 }
 
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {

@@ -399,21 +399,31 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     close(fd);
     std::filesystem::remove(held);
 
+    // The real program in a process of its own, with the session script, the
+    // test's data folder and `more`, saying nothing.
     const std::string program =
         (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
-    // Left alone, the program ends with the session's own status.
-    std::ofstream(Path("short.txt")) << "frame 1\n";
-    std::ofstream(Path("bad.txt")) << "jump\n";
-    for (const auto& [script, expected] : {std::pair{"short.txt", 0}, std::pair{"bad.txt", 2}}) {
+    auto start = [&](const std::string& script, std::vector<std::string> more = {}) {
+        more.insert(more.begin(), {program, Path(script), "--data", Path("data")});
+        std::vector<char*> argv;
+        for (std::string& arg : more)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
         const pid_t child = fork();
         if (child == 0) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execl(program.c_str(), program.c_str(), Path(script).c_str(), "--data",
-                  Path("data").c_str(), nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
+        return child;
+    };
+    // Left alone, the program ends with the session's own status.
+    std::ofstream(Path("short.txt")) << "frame 1\n";
+    std::ofstream(Path("bad.txt")) << "jump\n";
+    for (const auto& [script, expected] : {std::pair{"short.txt", 0}, std::pair{"bad.txt", 2}}) {
+        const pid_t child = start(script);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected)
@@ -423,15 +433,8 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     // plugin saves, and nothing temporary is left.
     std::ofstream(Path("long.txt")) << "wait 0.2\nframe 1\ntick 100000000 1 0 0\nframe 1\n";
     for (const int signal : {SIGINT, SIGTERM}) {
-        const pid_t child = fork();
-        if (child == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            execl(program.c_str(), program.c_str(), Path("long.txt").c_str(), "--data",
-                  Path("data").c_str(), "--trace", Path("long.jsonl").c_str(), "--animation",
-                  Path("long.webp").c_str(), nullptr);
-            _exit(127);
-        }
+        const pid_t child =
+            start("long.txt", {"--trace", Path("long.jsonl"), "--animation", Path("long.webp")});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         kill(child, signal);
         int status = 0;
@@ -450,15 +453,8 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     const int reader = open(Path("nobody-reads").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     std::ofstream(Path("frames.txt")) << "frame 2000\n";
-    const pid_t stuck = fork();
-    if (stuck == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execl(program.c_str(), program.c_str(), Path("frames.txt").c_str(), "--data",
-              Path("data").c_str(), "--log", Path("stuck.txt").c_str(), "--trace",
-              Path("nobody-reads").c_str(), nullptr);
-        _exit(127);
-    }
+    const pid_t stuck =
+        start("frames.txt", {"--log", Path("stuck.txt"), "--trace", Path("nobody-reads")});
     // Until the pipe is full and the writer waits.
     int pending = 0;
     for (int i = 0; i < 1000 && pending < 65536; ++i) {
