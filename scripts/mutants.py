@@ -8,6 +8,7 @@ fails is KILLED; one it passes SURVIVED and shows behaviour no test pins.
   scripts/mutants.sh --sample N --seed S     a reproducible sample, spread over files
   scripts/mutants.sh --list                  the mutants, without running them
   scripts/mutants.sh --report                the table of the last run
+  scripts/mutants.sh --retry                 the survivors again, once the tests changed
 
 The tree is copied once into build-mutants/tree and built there, so each
 mutant is an incremental build and the work tree is never touched. Results go
@@ -208,7 +209,10 @@ def stratified_sample(mutants, count, seed):
         by_file.setdefault(m["file"], []).append(m)
     for group in by_file.values():
         rng.shuffle(group)
+    # The files in a shuffled order too: a sample smaller than the number of
+    # files must not favour the ones early in the alphabet.
     picked, files = [], sorted(by_file)
+    rng.shuffle(files)
     while len(picked) < count and any(by_file.values()):
         for f in files:
             if by_file[f] and len(picked) < count:
@@ -358,9 +362,19 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--report", action="store_true", help="the table of the results so far")
     parser.add_argument("--fresh", action="store_true", help="forget earlier results")
+    parser.add_argument("--retry", action="store_true",
+                        help="run the survivors of earlier runs again (after the tests changed)")
     args = parser.parse_args()
 
     files = source_files(args.targets)
+    if args.retry:
+        mutants = survivors_again(read_results())
+        if args.list:
+            for m in mutants:
+                print("{}:{} {:<11} {}".format(m["file"], m["line"], m["operator"], m["mutated"]))
+            return
+        run(mutants, {}, load_equivalent())
+        return
     mutants = all_mutants(files, changed_lines(args.changed) if args.changed else None)
     equivalent = load_equivalent()
     if args.sample:
@@ -379,6 +393,34 @@ def main():
         report([e for i, e in results.items() if i in wanted])
         return
 
+    run(mutants, results, equivalent)
+
+
+def survivors_again(results):
+    """The survivors of earlier runs, found again in today's sources by their
+    line's text (lines move as the code changes); those whose line is gone
+    are dropped."""
+    again = []
+    for entry in results.values():
+        if entry["result"] != "SURVIVED":
+            continue
+        path = os.path.join(REPO, entry["file"])
+        if not os.path.exists(path):
+            continue
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        numbers = [n for n, text in enumerate(lines, 1) if text.strip() == entry["original"]]
+        if not numbers:
+            continue
+        number = min(numbers, key=lambda n: abs(n - entry["line"]))
+        line = lines[number - 1]
+        indent = line[:len(line) - len(line.lstrip())]
+        again.append(dict(entry, line=number, text=indent + entry["mutated"]))
+    return again
+
+
+def run(mutants, results, equivalent):
+    wanted = {m["id"] for m in mutants}
     prepare_tree()
     timeout = baseline()
     todo = [m for m in mutants if m["id"] not in results]

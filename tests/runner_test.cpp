@@ -210,6 +210,8 @@ TEST_F(Runner, BadArguments) {
         {{"--screen", "640x0"}, 2, "--screen takes WIDTHxHEIGHT"},
         {{"--screen", "16384x16384"}, 2, "at most 7680 on a side"},
         {{"--screen", "7680x7680"}, 2, "7680x4320 in all"},
+        {{"--screen", "7680x4321"}, 2, "7680x4320 in all"},
+        {{"--screen", "4321x7680"}, 2, "7680x4320 in all"},
         {{"--log"}, 2, "--log: 1 required"},
         {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
         {{"a.txt", "b.txt"}, 2, "one session script at most, got \"b.txt\" too"},
@@ -241,6 +243,8 @@ TEST_F(Runner, BadArguments) {
     EXPECT_NE(out.str().find("Usage: padtrail-host"), std::string::npos);
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(out.str(), "padtrail-host 1.0.0.110\n");
+    // The largest screen there is.
+    EXPECT_EQ(RunScript("tick 1 0 0 0\n", {"--screen", "7680x4320"}), 0) << err.str();
 }
 
 TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAModuleByBareName) {
