@@ -180,8 +180,11 @@ def load_equivalent():
         for row in open(EQUIVALENT, encoding="utf-8"):
             if row.strip() and not row.startswith("#"):
                 parts = [p.strip() for p in row.rstrip("\n").split(" | ")]
-                if len(parts) == 4:
-                    keys[(parts[0], parts[1], parts[2])] = parts[3]
+                # A line of code may hold " | " itself: every way of cutting
+                # the middle in two is a key, and only the right one matches.
+                middle = parts[1:-1]
+                for cut in range(1, len(middle)):
+                    keys[(parts[0], " | ".join(middle[:cut]), " | ".join(middle[cut:]))] = parts[-1]
     return keys
 
 
