@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>   // flock
 #include <sys/ioctl.h>  // FIONREAD
 #include <sys/socket.h>
@@ -449,6 +450,39 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         EXPECT_FALSE(std::filesystem::exists(Path("long.jsonl")));
         EXPECT_TRUE(std::filesystem::exists(Path("data/cfg/Padtrail.cfg")));
     }
+
+    // On a terminal, a long run shows how far it is on a line it rewrites.
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string terminal_name = ptsname(terminal);
+    std::ofstream(Path("ticks.txt")) << "tick 120000000 1 0 0\n";
+    const pid_t shown = fork();
+    if (shown == 0) {
+        const int tty = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(tty, 2);
+        execl(program.c_str(), program.c_str(), Path("ticks.txt").c_str(), "--data",
+              Path("data").c_str(), nullptr);
+        _exit(127);
+    }
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    std::string seen;
+    for (int i = 0; i < 1500 && seen.find("%, ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        char bytes[256];
+        const ssize_t got = read(terminal, bytes, sizeof bytes);
+        if (got > 0)
+            seen.append(bytes, static_cast<std::size_t>(got));
+    }
+    kill(shown, SIGINT);
+    int shown_status = 0;
+    waitpid(shown, &shown_status, 0);
+    close(terminal);
+    EXPECT_NE(seen.find("\r\x1b[Kpadtrail-host: "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("%, "), std::string::npos) << seen;
 
     // Stuck in a call (writing to a FIFO whose reader does not read), the
     // first SIGINT cannot be acted on; the second removes the temporary file
