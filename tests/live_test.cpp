@@ -664,6 +664,11 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     std::ostringstream out, err;
     EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
     EXPECT_NE(out.str().find("F2"), std::string::npos);
+    // Every option, with what its value is.
+    for (const char* option : {"--plugin PATH", "--data DIR", "--trace FILE", "--size WxH",
+                               "--fps N", "--record FILE", "--replay SESSION", "--screenshot FILE",
+                               "--frames N", "--stats", "--settings-window", "--legend"})
+        EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
 TEST(LiveWithoutADisplay, SaysSoAndExitsOne) {

@@ -242,6 +242,11 @@ TEST_F(Runner, BadArguments) {
     }
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("Usage: padtrail-host"), std::string::npos);
+    // Every option, with what its value is.
+    for (const char* option : {"--plugin PATH", "--data DIR", "--trace FILE", "--screen WxH",
+                               "--png-dir DIR", "--log FILE", "--settings-png FILE",
+                               "--settings-text FILE", "--animation FILE", "--crop X,Y,W,H"})
+        EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(out.str(), "padtrail-host 1.0.0.110\n");
     // The largest screen there is.
