@@ -9,6 +9,7 @@
 find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
 find_library(IMGUI_ARCHIVE NAMES libimgui.a REQUIRED)
 find_library(STB_LIBRARY NAMES stb REQUIRED)
+set(IMGUI_BACKENDS_DIR /usr/share/doc/libimgui-dev/examples/backends)
 
 set(_imgui_objects_dir ${CMAKE_BINARY_DIR}/imgui-core-objects)
 set(_imgui_core imgui.o imgui_draw.o imgui_widgets.o imgui_tables.o)
@@ -27,7 +28,7 @@ target_link_libraries(imgui_core INTERFACE ${STB_LIBRARY})
 
 add_library(imgui_host STATIC
   ${_imgui_core}
-  /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_opengl2.cpp)
+  ${IMGUI_BACKENDS_DIR}/imgui_impl_opengl2.cpp)
 set_target_properties(imgui_host PROPERTIES LINKER_LANGUAGE CXX)
 target_include_directories(imgui_host PUBLIC ${IMGUI_INCLUDE_DIR} ${IMGUI_INCLUDE_DIR}/backends)
 target_link_libraries(imgui_host PUBLIC ${STB_LIBRARY} PkgConfig::OSMESA)

@@ -2,12 +2,12 @@
 # - {fmt} header-only, nlohmann-json and CLI11 from Debian's headers, seen by
 #   the cross compiler through a folder that holds only them (all of
 #   /usr/include would bring in glibc's headers);
-# - Dear ImGui 1.86 compiled from Debian's source package, the release of
-#   libimgui-dev's headers (scripts/windows-deps.sh unpacks it);
+# - Dear ImGui 1.86's sources, and SDL2, cairo (with pixman, libpng, zlib)
+#   and libwebp built static from Debian's source packages of the installed
+#   releases by scripts/windows-deps.sh;
 # - GoogleTest compiled from Debian's /usr/src/googletest.
-# No cairo, libwebp or Mesa: the Windows build has no pictures.
 set(PADTRAIL_WINDOWS_DEPS ${CMAKE_BINARY_DIR}/windows-deps CACHE PATH
-    "where scripts/windows-deps.sh unpacked Dear ImGui's sources")
+    "where scripts/windows-deps.sh put the Windows libraries")
 
 set(_headers ${CMAKE_BINARY_DIR}/windows-headers)
 file(MAKE_DIRECTORY ${_headers})
@@ -23,20 +23,48 @@ add_library(fmt::fmt-header-only ALIAS fmt_headers)
 add_library(nlohmann_json::nlohmann_json ALIAS fmt_headers)
 add_library(CLI11::CLI11 ALIAS fmt_headers)
 
-set(IMGUI_INCLUDE_DIR ${PADTRAIL_WINDOWS_DEPS}/imgui)
-set(STB_LIBRARY "")
-if(NOT EXISTS ${IMGUI_INCLUDE_DIR}/imgui.cpp)
-  message(FATAL_ERROR "no Dear ImGui sources in ${IMGUI_INCLUDE_DIR}: run scripts/windows-deps.sh")
+set(_deps ${PADTRAIL_WINDOWS_DEPS})
+if(NOT EXISTS ${_deps}/.complete)
+  message(FATAL_ERROR "no Windows libraries in ${_deps}: run scripts/windows-deps.sh")
 endif()
+
+add_library(PkgConfig::CAIRO INTERFACE IMPORTED)
+target_include_directories(PkgConfig::CAIRO SYSTEM INTERFACE ${_deps}/include/cairo
+                                                             ${_deps}/include)
+target_compile_definitions(PkgConfig::CAIRO INTERFACE CAIRO_WIN32_STATIC_BUILD)
+target_link_libraries(PkgConfig::CAIRO INTERFACE ${_deps}/lib/libcairo.a
+  ${_deps}/lib/libpixman-1.a ${_deps}/lib/libpng16.a ${_deps}/lib/libz.a gdi32 msimg32
+  ssp)  # cairo fortifies its copies (__memcpy_chk)
+
+add_library(PkgConfig::WEBP INTERFACE IMPORTED)
+target_include_directories(PkgConfig::WEBP SYSTEM INTERFACE ${_deps}/include)
+target_link_libraries(PkgConfig::WEBP INTERFACE ${_deps}/lib/libwebpmux.a
+  ${_deps}/lib/libwebpdemux.a ${_deps}/lib/libwebp.a)
+
+# SDL's main() stays the program's own (SDL_MAIN_HANDLED, SDL_SetMainReady).
+add_library(SDL2::SDL2 INTERFACE IMPORTED)
+target_include_directories(SDL2::SDL2 SYSTEM INTERFACE ${_deps}/include/SDL2)
+target_compile_definitions(SDL2::SDL2 INTERFACE SDL_MAIN_HANDLED)
+target_link_libraries(SDL2::SDL2 INTERFACE ${_deps}/lib/libSDL2.a
+  setupapi imm32 version winmm ole32 oleaut32 gdi32 user32 uuid cfgmgr32 advapi32 shell32)
+set(SDL2_FOUND ON)
+add_library(OpenGL::GL INTERFACE IMPORTED)
+target_link_libraries(OpenGL::GL INTERFACE opengl32)
+set(OPENGL_FOUND ON)
+
+set(IMGUI_INCLUDE_DIR ${_deps}/imgui)
+set(IMGUI_BACKENDS_DIR ${_deps}/imgui/backends)
+set(STB_LIBRARY "")
 set(_imgui_sources imgui.cpp imgui_draw.cpp imgui_widgets.cpp imgui_tables.cpp)
 list(TRANSFORM _imgui_sources PREPEND ${IMGUI_INCLUDE_DIR}/)
 # The module's own copy and the host's, as on Linux.
 add_library(imgui_core OBJECT ${_imgui_sources})
 target_include_directories(imgui_core PUBLIC ${IMGUI_INCLUDE_DIR})
 target_compile_options(imgui_core PRIVATE -w)
-add_library(imgui_host STATIC ${_imgui_sources})
-target_include_directories(imgui_host PUBLIC ${IMGUI_INCLUDE_DIR})
+add_library(imgui_host STATIC ${_imgui_sources} ${IMGUI_BACKENDS_DIR}/imgui_impl_opengl2.cpp)
+target_include_directories(imgui_host PUBLIC ${IMGUI_INCLUDE_DIR} ${IMGUI_BACKENDS_DIR})
 target_compile_options(imgui_host PRIVATE -w)
+target_link_libraries(imgui_host PUBLIC OpenGL::GL)
 
 if(PADTRAIL_TESTS)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)

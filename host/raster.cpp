@@ -4,6 +4,11 @@
 
 #include <cairo.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
 namespace host {
 
 namespace {
@@ -77,10 +82,6 @@ std::vector<std::uint32_t> opaque_pixels(cairo_surface_t* surface) {
 
 }  // namespace
 
-bool pictures_available() {
-    return true;
-}
-
 Image rasterize(const Frame& frame, int width, int height) {
     return rasterize(frame, Crop{0, 0, width, height});
 }
@@ -126,20 +127,38 @@ bool encode_png(const Image& image, std::string& bytes, std::string& error) {
 }
 
 bool write_png(const Image& image, const std::filesystem::path& path, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
-        CAIRO_FORMAT_RGB24, image.width, image.height, image.width * 4);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = path.string() + ": " + cairo_status_to_string(status);
+    std::string bytes;
+    if (!encode_png(image, bytes, error))
+        return false;
+    // The stream takes the path as the system spells it (wide on Windows).
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        error = path.string() + ": cannot write the file";
         return false;
     }
     return true;
 }
 
 bool read_png(const std::filesystem::path& path, Image& image, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file && !file.eof()) {
+        error = path.string() + ": cannot read the file";
+        return false;
+    }
+    std::string_view rest = bytes;
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto& left = *static_cast<std::string_view*>(closure);
+            if (left.size() < length)
+                return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, left.data(), length);
+            left.remove_prefix(length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &rest);
     const cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

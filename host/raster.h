@@ -20,10 +20,6 @@ struct Image {
 
 inline constexpr std::uint32_t kBackground = 0xFF202428;
 
-// False in builds without a picture library (the Windows build): the
-// functions below then fail or draw nothing, and tools refuse pictures.
-bool pictures_available();
-
 // A region of the screen: pictures can show just the part that matters.
 struct Crop {
     int x = 0;

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The Windows build: Padtrail.dll, padtrail-host.exe and the tests,
-# cross-built with MinGW-w64 and run under Wine. Then the same session through
-# the Linux and the Windows runner must give the same canvas trace and log, and
-# a cfg file written on either system must read back on the other.
+# The Windows build: Padtrail.dll, padtrail-host.exe, padtrail-live.exe and
+# the tests, cross-built with MinGW-w64 and run under Wine in Xvfb. Then the
+# same session through the Linux and the Windows runner must give the same
+# canvas trace, log and pictures, and a cfg file written on either system must
+# read back on the other.
 # Expects the Linux build in build/ for the comparison.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
+# Windows programs draw through Wine's X11 driver: one Xvfb for the whole run.
+if [ -z "${PADTRAIL_WINDOWS_DISPLAY:-}" ]; then
+  bash scripts/install-deps.sh xvfb xauth
+  PADTRAIL_WINDOWS_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" "$@"
+fi
 bash scripts/windows-deps.sh build-windows/windows-deps
 
 cmake --preset windows >/dev/null

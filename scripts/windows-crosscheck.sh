@@ -3,7 +3,9 @@
 # runner and, under Wine, through the Windows runner gives a byte-identical
 # canvas trace and the same log lines (the path separator apart); a cfg file
 # written on either system (LF, or CR LF on Windows) reads back on the other to
-# the same values. Expects build/ and build-windows/, and WINEPREFIX set.
+# the same values; the pictures of a session (frames, cropped frames, the
+# settings page, the animation) are the same files, so the same pixels.
+# Expects build/ and build-windows/, WINEPREFIX set and a display (Xvfb).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 linux="$repo/build/padtrail-host"
@@ -39,6 +41,28 @@ SESSION
 cmp "$work/linux/trace.jsonl" "$work/windows/trace.jsonl"
 diff <(cat "$work/linux/log.txt") <(tr '\\' / <"$work/windows/log.txt" | tr -d '\r')
 echo "crosscheck: the same trace ($(wc -l <"$work/linux/trace.jsonl") canvas calls) and log on both"
+
+# The same session's pictures. The encoders are the same releases on both
+# systems, so the same pixels make the same bytes; a byte compare says more
+# than a pixel compare would.
+pictures=(--png-dir frames --settings-png settings.png --animation session.webp)
+cropped=(--png-dir cropped --crop 500,100,600,500 --animation cropped.webp)
+(cd "$work/linux" && "$linux" ../session.txt --data pictures "${pictures[@]}" >/dev/null &&
+  "$linux" ../session.txt --data cropping "${cropped[@]}" >/dev/null)
+(cd "$work/windows" && wine "$windows" ../session.txt --data pictures "${pictures[@]}" >/dev/null &&
+  wine "$windows" ../session.txt --data cropping "${cropped[@]}" >/dev/null)
+compared=0
+for picture in frames/*.png cropped/*.png settings.png session.webp cropped.webp; do
+  for file in "$work"/linux/$picture; do
+    name="${file#"$work/linux/"}"
+    cmp "$file" "$work/windows/$name"
+    compared=$((compared + 1))
+  done
+done
+test "$(ls "$work/windows/frames" | wc -l)" -eq "$(ls "$work/linux/frames" | wc -l)"
+test "$(ls "$work/windows/cropped" | wc -l)" -eq "$(ls "$work/linux/cropped" | wc -l)"
+echo "crosscheck: the same $compared pictures on both ($(ls "$work/linux/frames" | wc -l) frames," \
+  "$(ls "$work/linux/cropped" | wc -l) cropped, the settings page, two animations)"
 
 # Settings saved on one system, drawn on the other.
 printf 'wait 0.2\nconsole pdt_posx 321\nconsole pdt_size 250\nconsole pdt_color_jump_icon "#FF0000FF"\n' \

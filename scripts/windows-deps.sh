@@ -1,29 +1,184 @@
 #!/usr/bin/env bash
 # What the Windows build needs beyond the Linux one: the MinGW-w64 cross
-# compiler, Wine to run what it builds, and Dear ImGui 1.86's sources from
-# Debian's source package (the release of libimgui-dev's headers), unpacked
-# into DEST (default build-windows/windows-deps). Does nothing that is done.
+# compiler, Wine to run what it builds, and these libraries built for Windows
+# from Debian's source packages of the installed releases (Debian has no MinGW
+# builds of them):
+#   Dear ImGui 1.86   sources only, compiled by the build itself
+#   SDL2              padtrail-live's window, OpenGL, input; the settings picture
+#   zlib, libpng      PNG files, for cairo
+#   pixman, cairo     pictures of frames, the same code that draws them on Linux
+#   libwebp           animations
+# They are built once per set of versions, static, into a cache outside the
+# clone (PADTRAIL_WINDOWS_CACHE, default ~/.cache/padtrail-windows), and DEST
+# (default build-windows/windows-deps) is made a link to the set in use.
+#   bash scripts/windows-deps.sh [DEST]
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 dest="${1:-$repo/build-windows/windows-deps}"
-bash "$repo/scripts/install-deps.sh" windows
+cache="${PADTRAIL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/padtrail-windows}"
+bash "$repo/scripts/install-deps.sh" windows live dpkg-dev autoconf automake libtool make
 
-if [ ! -f "$dest/imgui/imgui.cpp" ]; then
-  # Source packages come from the same place as the binary ones: the first
-  # stanza of the system's own list, as deb-src, in a file of its own.
-  src_list=/etc/apt/sources.list.d/padtrail-deb-src.sources
-  if [ ! -f "$src_list" ]; then
-    awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 { sub(/Types: deb/, "Types: deb-src"); print }' \
-      /etc/apt/sources.list.d/debian.sources > "$src_list"
-    apt-get update -qq
-  fi
-  # The source version of the installed headers (a binary rebuild adds "+bN").
-  version="$(dpkg-query -W -f='${Version}' libimgui-dev)"
-  version="${version%+b[0-9]*}"
-  work="$(mktemp -d)"
-  chmod 755 "$work"  # apt fetches as its own user
-  (cd "$work" && apt-get source --download-only -qq "imgui=$version")
-  mkdir -p "$dest/imgui"
-  tar -xf "$work"/imgui_*.orig.tar.* -C "$dest/imgui" --strip-components=1
-  rm -rf "$work"
+host=x86_64-w64-mingw32
+jobs=$(nproc)
+
+# The source package and version behind each installed -dev package.
+binaries=(libimgui-dev libsdl2-dev zlib1g-dev libpng-dev libpixman-1-dev libcairo2-dev libwebp-dev)
+sources=()
+for binary in "${binaries[@]}"; do
+  sources+=("$(dpkg-query -W -f='${source:Package}=${source:Version}' "$binary")")
+done
+# A new recipe (this file, the toolchain file) is a new set as well.
+key="$(printf '%s\n' "${sources[@]}" | cat - "$repo/scripts/windows-deps.sh" "$repo/cmake/mingw-w64.cmake" |
+  sha256sum | cut -c1-12)"
+set_dir="$cache/mingw64-$key"
+
+link_dest() {
+  mkdir -p "$(dirname "$dest")"
+  # Earlier builds unpacked the sources into DEST itself.
+  if [ -d "$dest" ] && [ ! -L "$dest" ]; then rm -rf "$dest"; fi
+  ln -sfn "$set_dir" "$dest.new" && mv -T "$dest.new" "$dest"
+}
+if [ -f "$set_dir/.complete" ]; then
+  link_dest
+  exit 0
 fi
+
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9  # another run building the same set: wait for it, then use its work
+if [ -f "$set_dir/.complete" ]; then
+  link_dest
+  exit 0
+fi
+# What a killed run left behind.
+rm -rf "$cache"/.partial-* "$set_dir"
+
+# Source packages come from the same place as the binary ones: the system's
+# own lists, as deb-src, in a file of their own.
+src_list=/etc/apt/sources.list.d/padtrail-deb-src.sources
+if [ ! -f "$src_list" ] || ! grep -q security "$src_list"; then
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$src_list"
+  apt-get update -qq
+fi
+
+# The set is built in place (its files name their own paths); it counts only
+# once .complete is written, and a run killed before that leaves what the
+# next one removes.
+partial="$cache/.partial-$$"
+prefix="$set_dir"
+mkdir -p "$prefix" "$partial/src"
+chmod 755 "$partial/src"  # apt fetches as its own user
+started=$SECONDS
+echo "windows-deps: building ${sources[*]} for Windows into $set_dir (once)"
+
+# Unpacks a source package with Debian's patches applied into src/NAME. The
+# installed release may have left the archive for a newer revision of the
+# same upstream release (a security update); that one is taken then.
+unpack() {
+  local name="${1%%=*}" version="${1#*=}" upstream
+  upstream="${version#*:}"
+  upstream="${upstream%-*}"
+  local work="$partial/src/$name.fetch"
+  mkdir -p "$work" && chmod 755 "$work"
+  if ! (cd "$work" && apt-get source --download-only -qq "$name=$version" >/dev/null 2>&1); then
+    (cd "$work" && apt-get source --download-only -qq "$name" >/dev/null 2>&1) || true
+  fi
+  local dsc
+  dsc="$(ls "$work"/*.dsc 2>/dev/null | head -1 || true)"
+  if [ -n "$dsc" ] && dpkg-source --no-check -x "$dsc" "$partial/src/$name" >/dev/null 2>&1; then
+    :
+  else
+    # Some mirrors lack a revision's diff: the upstream release, unpatched.
+    local orig
+    orig="$(ls "$work"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -1 || true)"
+    if [ -z "$orig" ]; then
+      echo "windows-deps: cannot fetch the source of $name $version" >&2
+      exit 1
+    fi
+    echo "windows-deps: $name: Debian's changes are not on the mirror; building $(basename "$orig")"
+    mkdir -p "$partial/src/$name"
+    tar -xf "$orig" -C "$partial/src/$name" --strip-components=1
+  fi
+  case "$(basename "${dsc:-$orig}")" in
+  *"_${upstream}"[-.]*) ;;
+  *)
+    echo "windows-deps: $name: the archive has no source of release $upstream" >&2
+    exit 1
+    ;;
+  esac
+  rm -rf "$work"
+  # One time for every file, so make never wants to regenerate an autotools
+  # file that Debian's patches touched (that needs their exact autotools).
+  find "$partial/src/$name" -exec touch -h -d 2000-01-01 {} +
+}
+
+step() { echo "windows-deps: $1 ($((SECONDS - started)) s)"; }
+# Runs a build step with its output in a log, shown only if the step fails.
+logged() {
+  if ! "$@" >"$partial/step.log" 2>&1; then
+    tail -40 "$partial/step.log" >&2
+    echo "windows-deps: failed: $*" >&2
+    exit 1
+  fi
+}
+
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH=""
+cross_configure=(--host="$host" --prefix="$prefix" --enable-static --disable-shared)
+cross_cmake=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake"
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+  -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/$host" -DBUILD_SHARED_LIBS=OFF)
+export CC="$host-gcc-posix" CFLAGS="-O2"
+
+for source in "${sources[@]}"; do
+  unpack "$source"
+done
+
+step "Dear ImGui"
+mkdir -p "$prefix/imgui"
+cp -r "$partial/src/imgui/." "$prefix/imgui/"
+
+step "zlib"
+cd "$partial/src/zlib"
+CHOST="$host" AR="$host-ar" RANLIB="$host-ranlib" logged ./configure --static --prefix="$prefix"
+logged make -j "$jobs" install
+
+step "libpng"
+cd "$partial/src/libpng1.6"
+logged ./configure "${cross_configure[@]}" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
+logged make -j "$jobs" install
+
+step "pixman"
+cd "$partial/src/pixman"
+logged ./configure "${cross_configure[@]}" --disable-gtk --disable-libpng
+logged make -j "$jobs" -C pixman install
+install -D -m 644 pixman-1.pc "$prefix/lib/pkgconfig/pixman-1.pc"
+
+step "cairo"
+cd "$partial/src/cairo"
+logged ./configure "${cross_configure[@]}" --enable-png --disable-xlib --disable-xcb \
+    --disable-ft --disable-fc --disable-pdf --disable-ps --disable-svg --disable-script \
+    --disable-interpreter --disable-trace --disable-gobject --disable-full-testing \
+    --disable-valgrind CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
+logged make -j "$jobs" -C src install
+install -D -m 644 src/cairo.pc "$prefix/lib/pkgconfig/cairo.pc"
+cd "$partial"
+
+step "libwebp"
+cmake -S "$partial/src/libwebp" -B "$partial/build-webp" "${cross_cmake[@]}" \
+  -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+  -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+  -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
+  -DWEBP_BUILD_LIBWEBPMUX=ON >/dev/null
+logged cmake --build "$partial/build-webp" -j "$jobs" --target install
+
+step "SDL2"
+cmake -S "$partial/src/libsdl2" -B "$partial/build-sdl2" "${cross_cmake[@]}" \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >/dev/null
+logged cmake --build "$partial/build-sdl2" -j "$jobs" --target install
+
+cd "$cache"
+rm -rf "$partial"
+printf '%s\n' "${sources[@]}" >"$set_dir/.complete"
+step "done"
+link_dest

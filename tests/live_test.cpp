@@ -19,10 +19,12 @@ namespace {
 
 // The window system's libraries stay loaded, so the leak check can name what
 // they keep for the life of the process.
+#ifndef _WIN32
 const bool kWindowSystemStaysLoaded = [] {
     padtrail_live::keep_window_libraries_loaded();
     return true;
 }();
+#endif
 
 class Live : public ::testing::Test {
   protected:
@@ -671,6 +673,7 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
+#ifndef _WIN32  // Windows always has its desktop
 TEST(LiveWithoutADisplay, SaysSoAndExitsOne) {
     TempFolder folder;
     const std::string errors = (folder.path() / "err.txt").string();
@@ -683,5 +686,6 @@ TEST(LiveWithoutADisplay, SaysSoAndExitsOne) {
     EXPECT_NE(ReadFile(errors).find("padtrail-live: no display"), std::string::npos)
         << ReadFile(errors);
 }
+#endif
 
 }  // namespace

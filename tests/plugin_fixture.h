@@ -13,11 +13,6 @@
 #include "plugin_host.h"
 #include "raster.h"
 
-// Tests of pictures do not apply to a build without them (the Windows one).
-#define SKIP_WITHOUT_PICTURES()                                                                    \
-    if (!host::pictures_available())                                                               \
-    GTEST_SKIP() << "this build has no pictures"
-
 class TempFolder {
   public:
     TempFolder() {

@@ -279,7 +279,6 @@ TEST_F(Renderer, TraceLinesAreJsonOfEveryCall) {
 }
 
 TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
-    SKIP_WITHOUT_PICTURES();
     Ready();
     Tick(0.5f, 0.5f, false);  // newest icon at 240..249, white
     const host::Image image = host::rasterize(host->game.frame(), 400, 400);
@@ -347,8 +346,6 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
                     borderPixels += border(x, y);
             EXPECT_EQ(laid.size(), static_cast<std::size_t>(borderPixels));
 
-            if (!host::pictures_available())
-                continue;
             host::Frame frame;
             host::CanvasCall colour{host::CanvasCall::Op::SetColor};
             std::copy(std::begin(rgba), std::end(rgba), colour.rgba);

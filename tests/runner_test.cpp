@@ -90,7 +90,6 @@ class Runner : public ::testing::Test {
 };
 
 TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
-    SKIP_WITHOUT_PICTURES();
     // Settings saved by an earlier demo run (or a player) change nothing.
     std::filesystem::create_directories(Path("out/demo-data/cfg"));
     std::ofstream(Path("out/demo-data/cfg/Padtrail.cfg")) << "pdt_size \"90\" //saved\n";
@@ -124,22 +123,6 @@ TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     EXPECT_NE(out.str().find("Demo pictures written to"), std::string::npos);
     // A first run says nothing alarming about the cfg file it has not yet.
     EXPECT_EQ(out.str().find("could not be read"), std::string::npos) << out.str();
-}
-
-TEST_F(Runner, WithoutPicturesTheDemoWritesItsTraceAndLogAndPicturesAreRefused) {
-    if (host::pictures_available())
-        GTEST_SKIP() << "this build has pictures";
-    const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
-    const int demo = Run({"--data", Path("data")});
-    const int refused = Run({"--animation", Path("a.webp")});
-    std::filesystem::current_path(before);
-    ASSERT_EQ(demo, 0) << err.str();
-    EXPECT_NE(ReadFile(Path("padtrail-out/demo-trace.jsonl")).find("\"op\":\"FillBox\""),
-              std::string::npos);
-    EXPECT_TRUE(ReadFile(Path("padtrail-out/demo-log.txt")).starts_with("Padtrail Plugin loaded!"));
-    EXPECT_EQ(refused, 2);
-    EXPECT_NE(err.str().find("this build has no pictures"), std::string::npos);
 }
 
 TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
@@ -310,7 +293,6 @@ TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
 #endif
 
 TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
-    SKIP_WITHOUT_PICTURES();
     std::filesystem::create_directories(Path("folder"));
     std::ofstream(Path("file.txt")) << "a file";
     std::ofstream(Path("session.txt")) << "tick 1 0 0 0\nframe 1\n";
@@ -529,7 +511,6 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
 #endif
 
 TEST_F(Runner, PictureCleanUpSparesWhatTheRunReadsAndAnAnimationHoldsLongPauses) {
-    SKIP_WITHOUT_PICTURES();
     std::filesystem::create_directories(Path("frames"));
     const std::string script = Path("frames/frame-000009.png");
     std::ofstream(script) << "frame 1\nwait 20000\nframe 1\n";
@@ -602,7 +583,6 @@ TEST_F(Runner, AnUnusableDataFolderFailsWithItsReason) {
 }
 
 TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
-    SKIP_WITHOUT_PICTURES();
     std::filesystem::create_directories(Path("frames"));
     for (const char* name : {"frame-000007.png", "frame-000012.png", "keep.png"})
         std::ofstream(Path("frames") + "/" + name) << "old";
@@ -629,7 +609,6 @@ TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {
 }
 
 TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
-    SKIP_WITHOUT_PICTURES();
     const std::string script = "wait 0.5\ntick 30 0.5 0.5 0\nframe 1\ntick 2 -0.5 0 0\nframe 2\n"
                                "tick 1 0 0 1\nwait 1\nframe 1\n";
     ASSERT_EQ(RunScript(script, {"--png-dir", Path("frames"), "--crop", "100,100,200,150",
@@ -688,7 +667,6 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
 }
 
 TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
-    SKIP_WITHOUT_PICTURES();
     EXPECT_EQ(RunScript("frame 1\n", {"--animation", Path("missing/anim.webp")}), 2);
     EXPECT_NE(err.str().find("--animation: cannot write " + Path("missing/anim.webp")),
               std::string::npos)
@@ -766,7 +744,6 @@ TEST_F(Runner, GameStateDirectives) {
 }
 
 TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
-    SKIP_WITHOUT_PICTURES();
     ASSERT_EQ(RunScript("tick 30 0.5 0.5 0\nframe 3\ntick 1 nan inf 1\nframe 2\n",
                         {"--trace", Path("trace.jsonl"), "--png-dir", Path("frames"), "--screen",
                          "640x480", "--settings-text", Path("page.txt")}),

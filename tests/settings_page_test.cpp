@@ -352,7 +352,6 @@ TEST_F(SettingsPage, DrawsIntoTheContextHandedOverLast) {
 }
 
 TEST_F(SettingsPage, PictureOfThePage) {
-    SKIP_WITHOUT_PICTURES();
     Ready();
     const host::Mouse box = Find("Enable Plugin");
     // Pixels of Dear ImGui's check mark, (66, 150, 250), in the checkbox's square.

@@ -462,24 +462,14 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
 
     std::vector<Directive> directives;
     const bool demo = !options.session;
-    const bool wants_pictures =
-        options.png_dir || options.settings_png || options.animation || options.crop;
     if (demo) {
         directives = demo_session();
-        if (host::pictures_available()) {
-            if (!options.png_dir)
-                options.png_dir = "padtrail-out";
-            if (!options.settings_png)
-                options.settings_png = *options.png_dir / "settings.png";
-            if (!options.animation)
-                options.animation = *options.png_dir / "demo.webp";
-        } else if (!wants_pictures) {
-            // No pictures here: what the demo drew, and what the plugin said.
-            if (!options.trace)
-                options.trace = fs::path("padtrail-out") / "demo-trace.jsonl";
-            if (!options.log)
-                options.log = fs::path("padtrail-out") / "demo-log.txt";
-        }
+        if (!options.png_dir)
+            options.png_dir = "padtrail-out";
+        if (!options.settings_png)
+            options.settings_png = *options.png_dir / "settings.png";
+        if (!options.animation)
+            options.animation = *options.png_dir / "demo.webp";
     } else {
         std::string message;
         if (!load_script(*options.session, directives, message)) {
@@ -489,12 +479,6 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         }
     }
 
-    if (wants_pictures && !host::pictures_available()) {
-        err << "padtrail-host: this build has no pictures: --png-dir, --settings-png, "
-               "--animation and --crop are not available (--trace, --log and --settings-text "
-               "are)\n";
-        return 2;
-    }
     // The demo keeps to a data folder of its own, fresh each time, so its
     // pictures are the same on every machine.
     const bool fresh_data = demo && !options.data;
@@ -558,10 +542,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
 
     Session session(options, out, err, show_progress, outputs);
     const int status = session.run(directives);
-    if (status == 0 && demo && !host::pictures_available()) {
-        out << "\nThis build has no pictures; the demo's canvas trace and log are in "
-            << tools::printable(fs::absolute(out_folder).string()) << ".\n";
-    } else if (status == 0 && demo) {
+    if (status == 0 && demo) {
         out << "\nDemo pictures written to " << tools::printable(fs::absolute(out_folder).string())
             << ":\n";
         for (const DemoStill& still : kDemoStills)

@@ -1,6 +1,6 @@
 // The settings window as a picture: Dear ImGui's OpenGL2 backend drawing into
-// Mesa's off-screen buffer. Builds without Mesa have no pictures
-// (pictures_unavailable.cpp).
+// Mesa's off-screen buffer. Windows has no OSMesa: its twin draws through a
+// hidden SDL window (settings_window_picture_sdl.cpp).
 #include <GL/osmesa.h>
 #include <imgui.h>
 #include <imgui_impl_opengl2.h>
