@@ -44,6 +44,9 @@ class SettingsWindow {
   private:
     void frame(PluginSettingsWindow& page, Mouse mouse, const std::function<void()>& inside,
                bool log);
+    // The picture's frames, into the current OpenGL context's framebuffer;
+    // each system's twin of render() makes that context and reads it back.
+    void draw_picture(PluginSettingsWindow& page);
 
     int width_;
     int height_;

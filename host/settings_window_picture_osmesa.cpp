@@ -2,8 +2,6 @@
 // Mesa's off-screen buffer. Windows has no OSMesa: its twin draws through a
 // hidden SDL window (settings_window_picture_sdl.cpp).
 #include <GL/osmesa.h>
-#include <imgui.h>
-#include <imgui_impl_opengl2.h>
 
 #include "settings_window.h"
 
@@ -25,19 +23,7 @@ bool SettingsWindow::render(PluginSettingsWindow& page, Image& image, std::strin
     }
     OSMesaPixelStore(OSMESA_Y_UP, 0);  // first row at the top, as PNG has it
 
-    ImGui::SetCurrentContext(context_);
-    ImGui_ImplOpenGL2_Init();
-    // A new window settles its layout over its first frames.
-    for (int i = 0; i < 3; ++i) {
-        ImGui_ImplOpenGL2_NewFrame();
-        frame(page, {}, {}, false);
-    }
-    glViewport(0, 0, width_, height_);
-    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-    glFinish();
-    ImGui_ImplOpenGL2_Shutdown();
+    draw_picture(page);
     OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);  // lets Mesa free the framebuffer
     OSMesaDestroyContext(mesa);
 

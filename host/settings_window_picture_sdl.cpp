@@ -5,8 +5,8 @@
 // OSMesa twin (settings_window_picture_osmesa.cpp).
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <imgui.h>
-#include <imgui_impl_opengl2.h>
+
+#include <algorithm>  // std::swap_ranges
 
 #include "settings_window.h"
 
@@ -109,20 +109,7 @@ bool SettingsWindow::render(PluginSettingsWindow& page, Image& image, std::strin
     const bool complete = gl.check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     if (complete) {
-        ImGui::SetCurrentContext(context_);
-        ImGui_ImplOpenGL2_Init();
-        // A new window settles its layout over its first frames.
-        for (int i = 0; i < 3; ++i) {
-            ImGui_ImplOpenGL2_NewFrame();
-            frame(page, {}, {}, false);
-        }
-        glViewport(0, 0, width_, height_);
-        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-        glFinish();
-        ImGui_ImplOpenGL2_Shutdown();
-
+        draw_picture(page);
         image.width = width_;
         image.height = height_;
         image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);

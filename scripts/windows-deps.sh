@@ -16,7 +16,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 dest="${1:-$repo/build-windows/windows-deps}"
 cache="${PADTRAIL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/padtrail-windows}"
-bash "$repo/scripts/install-deps.sh" windows live dpkg-dev autoconf automake libtool make
+bash "$repo/scripts/install-deps.sh" windows live dpkg-dev make
 
 host=x86_64-w64-mingw32
 jobs=$(nproc)
@@ -50,15 +50,22 @@ if [ -f "$set_dir/.complete" ]; then
   link_dest
   exit 0
 fi
-# What a killed run left behind.
-rm -rf "$cache"/.partial-* "$set_dir"
+# What a killed run left behind: its sources and builds, and its set
+# without .complete (no other run builds while this one holds the lock).
+rm -rf "$cache"/.partial-*
+for other in "$cache"/mingw64-*; do
+  [ -e "$other/.complete" ] || rm -rf "$other"
+done
 
 # Source packages come from the same place as the binary ones: the system's
 # own lists, as deb-src, in a file of their own.
 src_list=/etc/apt/sources.list.d/padtrail-deb-src.sources
 if [ ! -f "$src_list" ] || ! grep -q security "$src_list"; then
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$src_list"
-  apt-get update -qq
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+    $sudo tee "$src_list" >/dev/null
+  $sudo apt-get update -qq
 fi
 
 # The set is built in place (its files name their own paths); it counts only
@@ -72,23 +79,27 @@ started=$SECONDS
 echo "windows-deps: building ${sources[*]} for Windows into $set_dir (once)"
 
 # Unpacks a source package with Debian's patches applied into src/NAME. The
-# installed release may have left the archive for a newer revision of the
-# same upstream release (a security update); that one is taken then.
+# installed revision may have left the archive, or a mirror may lack part of
+# it: then the newest revision of the same upstream release that can be had
+# whole, and failing that the upstream release itself, unpatched.
 unpack() {
-  local name="${1%%=*}" version="${1#*=}" upstream
+  local name="${1%%=*}" version="${1#*=}" upstream candidate
+  local work="$partial/src/$name.fetch"
   upstream="${version#*:}"
   upstream="${upstream%-*}"
-  local work="$partial/src/$name.fetch"
-  mkdir -p "$work" && chmod 755 "$work"
-  if ! (cd "$work" && apt-get source --download-only -qq "$name=$version" >/dev/null 2>&1); then
-    (cd "$work" && apt-get source --download-only -qq "$name" >/dev/null 2>&1) || true
-  fi
-  local dsc
-  dsc="$(ls "$work"/*.dsc 2>/dev/null | head -1 || true)"
-  if [ -n "$dsc" ] && dpkg-source --no-check -x "$dsc" "$partial/src/$name" >/dev/null 2>&1; then
-    :
-  else
-    # Some mirrors lack a revision's diff: the upstream release, unpatched.
+  for candidate in "$version" $(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -rVu); do
+    local other="${candidate#*:}"
+    [ "${other%-*}" = "$upstream" ] || continue
+    rm -rf "$work" && mkdir -p "$work" && chmod 755 "$work"
+    if (cd "$work" && apt-get source --download-only -qq "$name=$candidate" >/dev/null 2>&1) &&
+      dpkg-source --no-check -x "$work"/*.dsc "$partial/src/$name" >/dev/null 2>&1; then
+      [ "$candidate" = "$version" ] ||
+        echo "windows-deps: $name $version cannot be fetched whole; building $candidate"
+      break
+    fi
+    rm -rf "$partial/src/$name"
+  done
+  if [ ! -d "$partial/src/$name" ]; then
     local orig
     orig="$(ls "$work"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -1 || true)"
     if [ -z "$orig" ]; then
@@ -99,13 +110,6 @@ unpack() {
     mkdir -p "$partial/src/$name"
     tar -xf "$orig" -C "$partial/src/$name" --strip-components=1
   fi
-  case "$(basename "${dsc:-$orig}")" in
-  *"_${upstream}"[-.]*) ;;
-  *)
-    echo "windows-deps: $name: the archive has no source of release $upstream" >&2
-    exit 1
-    ;;
-  esac
   rm -rf "$work"
   # One time for every file, so make never wants to regenerate an autotools
   # file that Debian's patches touched (that needs their exact autotools).
@@ -165,16 +169,16 @@ install -D -m 644 src/cairo.pc "$prefix/lib/pkgconfig/cairo.pc"
 cd "$partial"
 
 step "libwebp"
-cmake -S "$partial/src/libwebp" -B "$partial/build-webp" "${cross_cmake[@]}" \
+logged cmake -S "$partial/src/libwebp" -B "$partial/build-webp" "${cross_cmake[@]}" \
   -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
   -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
   -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
-  -DWEBP_BUILD_LIBWEBPMUX=ON >/dev/null
+  -DWEBP_BUILD_LIBWEBPMUX=ON
 logged cmake --build "$partial/build-webp" -j "$jobs" --target install
 
 step "SDL2"
-cmake -S "$partial/src/libsdl2" -B "$partial/build-sdl2" "${cross_cmake[@]}" \
-  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >/dev/null
+logged cmake -S "$partial/src/libsdl2" -B "$partial/build-sdl2" "${cross_cmake[@]}" \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 logged cmake --build "$partial/build-sdl2" -j "$jobs" --target install
 
 cd "$cache"
