@@ -37,8 +37,7 @@ struct FramebufferCalls {
         renderbuffer_storage = get<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage");
         framebuffer_renderbuffer =
             get<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer");
-        check_framebuffer_status =
-            get<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
+        check_framebuffer_status = get<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
         return gen_framebuffers && bind_framebuffer && delete_framebuffers && gen_renderbuffers &&
                bind_renderbuffer && delete_renderbuffers && renderbuffer_storage &&
                framebuffer_renderbuffer && check_framebuffer_status;
