@@ -306,10 +306,27 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
             EXPECT_NE(line.at(x, y), host::kBackground) << x << "," << y;
     EXPECT_EQ(line.at(170, 262), host::kBackground);
 
+    // Written and read back whole, under a name outside any code page
+    // (Windows takes it wide); a file that is not there is named.
     TempFolder folder;
+    const std::filesystem::path file = folder.path() / u8"främe.png";
     std::string error;
-    ASSERT_TRUE(host::write_png(image, folder.path() / "frame.png", error)) << error;
-    EXPECT_EQ(ReadBytes(folder.path() / "frame.png").substr(1, 3), "PNG");
+    ASSERT_TRUE(host::write_png(image, file, error)) << error;
+    EXPECT_EQ(ReadBytes(file).substr(1, 3), "PNG");
+    host::Image back;
+    ASSERT_TRUE(host::read_png(file, back, error)) << error;
+    EXPECT_EQ(back.width, image.width);
+    EXPECT_EQ(back.height, image.height);
+    EXPECT_TRUE(back.pixels == image.pixels);
+    EXPECT_FALSE(host::read_png(folder.path() / "none.png", back, error));
+    EXPECT_NE(error.find("none.png: cannot read the file"), std::string::npos) << error;
+    EXPECT_FALSE(host::write_png(image, folder.path() / "no" / "frame.png", error));
+    EXPECT_NE(error.find("frame.png: cannot write the file"), std::string::npos) << error;
+#ifndef _WIN32
+    // A full disk shows only when the last bytes are flushed: a small
+    // picture's bytes all wait in the stream's buffer until then.
+    EXPECT_FALSE(host::write_png(host::rasterize(host::Frame{}, 1, 1), "/dev/full", error));
+#endif
 }
 
 // A translucent outline lays its colour once on every border pixel and on no
