@@ -318,6 +318,9 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     EXPECT_EQ(back.width, image.width);
     EXPECT_EQ(back.height, image.height);
     EXPECT_TRUE(back.pixels == image.pixels);
+    // Cut short, a file is refused; its reader never reads past its end.
+    std::ofstream(folder.path() / "cut.png", std::ios::binary) << ReadBytes(file).substr(0, 200);
+    EXPECT_FALSE(host::read_png(folder.path() / "cut.png", back, error));
     EXPECT_FALSE(host::read_png(folder.path() / "none.png", back, error));
     EXPECT_NE(error.find("none.png: cannot read the file"), std::string::npos) << error;
     EXPECT_FALSE(host::write_png(image, folder.path() / "no" / "frame.png", error));

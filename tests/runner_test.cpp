@@ -125,6 +125,19 @@ TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     EXPECT_EQ(out.str().find("could not be read"), std::string::npos) << out.str();
 }
 
+TEST_F(Runner, TheDemoWritesIntoPadtrailOutAndKeepsThePlacesItIsGiven) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const int status =
+        Run({"--settings-png", Path("page.png"), "--animation", Path("session.webp")});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(status, 0) << err.str();
+    for (const char* written : {"padtrail-out/live.png", "page.png", "session.webp"})
+        EXPECT_TRUE(std::filesystem::exists(Path(written))) << written;
+    for (const char* elsewhere : {"padtrail-out/settings.png", "padtrail-out/demo.webp"})
+        EXPECT_FALSE(std::filesystem::exists(Path(elsewhere))) << elsewhere;
+}
+
 TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
     const struct {
         std::string script;
