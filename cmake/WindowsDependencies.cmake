@@ -41,7 +41,8 @@ target_include_directories(PkgConfig::WEBP SYSTEM INTERFACE ${_deps}/include)
 target_link_libraries(PkgConfig::WEBP INTERFACE ${_deps}/lib/libwebpmux.a
   ${_deps}/lib/libwebpdemux.a ${_deps}/lib/libwebp.a)
 
-# SDL's main() stays the program's own (SDL_MAIN_HANDLED, SDL_SetMainReady).
+# main() stays the program's own: SDL's header leaves it alone (SDL_MAIN_HANDLED),
+# and SDL on the Windows desktop needs no start-up of its own.
 add_library(SDL2::SDL2 INTERFACE IMPORTED)
 target_include_directories(SDL2::SDL2 SYSTEM INTERFACE ${_deps}/include/SDL2)
 target_compile_definitions(SDL2::SDL2 INTERFACE SDL_MAIN_HANDLED)

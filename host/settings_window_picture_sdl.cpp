@@ -52,7 +52,6 @@ struct FramebufferCalls {
 class HiddenContext {
   public:
     bool open(std::string& error) {
-        SDL_SetMainReady();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("no display for an OpenGL context: ") + SDL_GetError();
             return false;

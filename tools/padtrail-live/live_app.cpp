@@ -137,7 +137,6 @@ int LiveApp::open() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool offscreen_asked = asked && std::string(asked) == "offscreen";
     const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    SDL_SetMainReady();  // main() is the program's own, not SDL's (Windows)
     for (int attempt = 0;; ++attempt) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
             err_ << "padtrail-live: no display: " << SDL_GetError() << "\n";
