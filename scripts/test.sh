@@ -31,11 +31,13 @@ bash scripts/live-leakcheck.sh
 
 bash scripts/memcheck.sh
 bash scripts/fuzz.sh
+# The Windows libraries' cache as a fresh machine meets it, whatever this one has.
+bash tests/setup/windows_deps_test.sh >/dev/null
 bash scripts/test-windows.sh
 
 # set -e stopped at the first failure; here everything passed.
 tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
 windows=$(ctest --test-dir build-windows -N | sed -n 's/^Total Tests: *//p')
-echo "checks: $((2 * tests + windows + 6)) passed, 0 failed (${tests} test files in two Linux" \
+echo "checks: $((2 * tests + windows + 7)) passed, 0 failed (${tests} test files in two Linux" \
   "builds, ${windows} under Wine, the live leak check, memcheck, three fuzz targets, the" \
-  "Linux/Windows crosscheck)"
+  "Windows libraries' cache on a fresh machine, the Linux/Windows crosscheck)"
