@@ -9,6 +9,9 @@
 
 namespace {
 
+// What the host reads of a cfg file at most.
+constexpr std::uintmax_t kLargestReadCfgBytes = 1 << 20;
+
 // The file is a script the host runs at start: a line break inside a value
 // would start a second command, a double quote would end the value early, and
 // a NUL cuts the line short. The name of what makes `value` unsafe to write,
@@ -133,7 +136,13 @@ void PersistentStorage::WritePersistentStorage() {
     for (const auto& [name, entry] : savedCVars)
         text += textfmt::format("{} \"{}\" //{}\n", name, entry.first, entry.second);
     std::string reason;
-    if (!ReplaceFile(cfgPath, text, reason)) {
+    // The host reads a cfg file only so deep: the settings of a larger one
+    // may never have been loaded, and rewriting it would lose them.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(cfgPath, error);
+    if (!error && size > kLargestReadCfgBytes)
+        reason = "the file is larger than 1 MiB, more than the host reads; it is left as it is";
+    if (!reason.empty() || !ReplaceFile(cfgPath, text, reason)) {
         if (!writeFailing)
             Log("PersistentStorage: could not write {}: {}", cfgPath.string(), reason);
         writeFailing = true;

@@ -13,58 +13,122 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-AnimationWriter::~AnimationWriter() {
-    abandon();
+namespace {
+
+void put_le(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+void put_chunk_header(std::string& out, const char* tag, std::uint64_t size) {
+    out.append(tag, 4);
+    put_le(out, size, 4);
+}
+
+}  // namespace
+
+bool AnimationBytes::overwrite(std::uint64_t offset, std::string_view bytes) {
+    if (offset > bytes_.size() || bytes.size() > bytes_.size() - offset)
+        return false;
+    bytes_.replace(offset, bytes.size(), bytes);
+    return true;
 }
 
 bool AnimationWriter::add(const Image& image, long long start_ms, std::string& error) {
-    if (frames_ > 0 && !fill_until(start_ms, error))
-        return false;
-    if (!add_once(image, start_ms, error))
-        return false;
-    last_ = image;
-    last_start_ = start_ms;
-    return true;
-}
-
-// The last frame again, as often as it takes to reach `until_ms` with frames
-// no longer than one the file can hold.
-bool AnimationWriter::fill_until(long long until_ms, std::string& error) {
-    while (until_ms - last_start_ > kLongestFrameMs) {
-        if (!add_once(last_, last_start_ + kLongestFrameMs, error))
-            return false;
-        last_start_ += kLongestFrameMs;
-    }
-    return true;
-}
-
-bool AnimationWriter::add_once(const Image& image, long long start_ms, std::string& error) {
     if (start_ms < 0 || start_ms > kLongestAnimationMs) {
         error = "the session is too long to animate";
         return false;
     }
-    if (!encoder_) {
-        WebPAnimEncoderOptions options;
-        if (!WebPAnimEncoderOptionsInit(&options)) {
-            error = "libwebp: wrong version";
+    if (!started_) {
+        if (image.width < 1 || image.height < 1 || image.width > 16384 || image.height > 16384) {
+            error = "an animation frame must be 1 to 16384 pixels on a side";
             return false;
         }
-        options.allow_mixed = 0;  // lossless throughout
-        options.anim_params.loop_count = 0;
-        options.anim_params.bgcolor = kBackground;
-        encoder_ = WebPAnimEncoderNew(image.width, image.height, &options);
-        if (!encoder_) {
-            error = "libwebp: cannot start an animation";
-            return false;
-        }
-        width_ = image.width;
-        height_ = image.height;
-    }
-    if (image.width != width_ || image.height != height_) {
+        // RIFF, then the canvas (VP8X, animated) and the animation's own
+        // fields (ANIM: background, loop for ever); the RIFF size comes last.
+        std::string header = "RIFF";
+        put_le(header, 0, 4);
+        header += "WEBP";
+        put_chunk_header(header, "VP8X", 10);
+        put_le(header, 0x02, 4);  // animation
+        put_le(header, image.width - 1, 3);
+        put_le(header, image.height - 1, 3);
+        put_chunk_header(header, "ANIM", 6);
+        put_le(header, kBackground, 4);  // B, G, R, A bytes, as 0xAARRGGBB in little-endian
+        put_le(header, 0, 2);
+        sink_.write(header);
+        written_ = header.size();
+        started_ = true;
+        shown_.width = image.width;
+        shown_.height = image.height;
+        shown_.pixels.assign(std::size_t(image.width) * image.height, kBackground);
+    } else if (image.width != shown_.width || image.height != shown_.height) {
         error = "animation frames differ in size";
         return false;
     }
+    if (has_pending_ && start_ms < drawn_start_) {
+        error = "animation frames out of order";
+        return false;
+    }
+    drawn_start_ = start_ms;
+    // Drawn in the same millisecond: what the game showed at that moment is
+    // the later picture, and the clock stays the game's.
+    if (has_pending_ && start_ms == pending_start_) {
+        pending_.pixels = image.pixels;
+        return true;
+    }
+    // The same picture again: the one showing lasts longer.
+    if (has_pending_ && image.pixels == pending_.pixels)
+        return true;
+    if (has_pending_ && !emit_pending(start_ms, error))
+        return false;
+    pending_ = image;
+    pending_start_ = start_ms;
+    has_pending_ = true;
+    return true;
+}
 
+// Writes the pending picture as the rectangle in which it differs from what
+// is shown, lasting until `end_ms`.
+bool AnimationWriter::emit_pending(long long end_ms, std::string& error) {
+    const int width = shown_.width, height = shown_.height;
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* now = &pending_.pixels[std::size_t(y) * width];
+        const std::uint32_t* before = &shown_.pixels[std::size_t(y) * width];
+        for (int x = 0; x < width; ++x) {
+            if (now[x] != before[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (!framed_) {  // a reader starts from a clear canvas: the first frame is whole
+        left = top = 0;
+        right = width - 1;
+        bottom = height - 1;
+        framed_ = true;
+    } else if (right < 0) {  // nothing changed: one pixel, as it is
+        left = right = top = bottom = 0;
+    }
+    // A frame's offset is stored halved: it starts on an even pixel.
+    left &= ~1;
+    top &= ~1;
+    std::string chunk;
+    if (!encode(left, top, right - left + 1, bottom - top + 1, chunk, error))
+        return false;
+    for (long long start = pending_start_; start < end_ms; start += kLongestFrameMs)
+        write_frame(left, top, right - left + 1, bottom - top + 1,
+                    std::min(end_ms - start, kLongestFrameMs), chunk);
+    shown_.pixels.swap(pending_.pixels);
+    has_pending_ = false;
+    return true;
+}
+
+bool AnimationWriter::encode(int x, int y, int width, int height, std::string& chunk,
+                             std::string& error) {
     WebPConfig config;
     WebPPicture picture;
     if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
@@ -76,50 +140,65 @@ bool AnimationWriter::add_once(const Image& image, long long start_ms, std::stri
     config.quality = 25;  // for lossless, the effort: frames differ little
     config.method = 1;
     picture.use_argb = 1;
-    picture.width = image.width;
-    picture.height = image.height;
+    picture.width = width;
+    picture.height = height;
+    WebPMemoryWriter memory;
+    WebPMemoryWriterInit(&memory);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &memory;
     // 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
-    bool ok =
-        WebPPictureImportBGRA(&picture, reinterpret_cast<const std::uint8_t*>(image.pixels.data()),
-                              image.width * 4) &&
-        WebPAnimEncoderAdd(encoder_, &picture, static_cast<int>(start_ms), &config);
-    if (!ok)
-        error = fmt::format("libwebp: {}", WebPAnimEncoderGetError(encoder_));
+    const auto* first = &pending_.pixels[std::size_t(y) * shown_.width + x];
+    const bool ok = WebPPictureImportBGRA(&picture, reinterpret_cast<const std::uint8_t*>(first),
+                                          shown_.width * 4) &&
+                    WebPEncode(&config, &picture);
+    // The encoder writes a whole still: "RIFF" size "WEBP", then the image's
+    // own chunk, which is what a frame holds.
+    if (ok && memory.size > 12)
+        chunk.assign(reinterpret_cast<const char*>(memory.mem) + 12, memory.size - 12);
+    else
+        error = fmt::format("libwebp: cannot encode a frame (error {})",
+                            static_cast<int>(picture.error_code));
     WebPPictureFree(&picture);
-    frames_ += ok;
-    return ok;
+    WebPMemoryWriterClear(&memory);
+    return ok && !chunk.empty();
 }
 
-bool AnimationWriter::finish(long long end_ms, std::string& bytes, std::string& error) {
-    if (!encoder_) {
+void AnimationWriter::write_frame(int x, int y, int width, int height, long long duration,
+                                  const std::string& chunk) {
+    std::string frame;
+    put_chunk_header(frame, "ANMF", 16 + chunk.size());
+    put_le(frame, x / 2, 3);
+    put_le(frame, y / 2, 3);
+    put_le(frame, width - 1, 3);
+    put_le(frame, height - 1, 3);
+    put_le(frame, duration, 3);
+    put_le(frame, 0x02, 1);  // drawn over what is there, without blending; kept
+    sink_.write(frame);
+    sink_.write(chunk);
+    written_ += frame.size() + chunk.size();
+}
+
+bool AnimationWriter::finish(long long end_ms, std::string& error) {
+    if (!started_) {
         error = "the animation has no frames";
         return false;
     }
-    if (!fill_until(end_ms, error) || end_ms > kLongestAnimationMs) {
+    if (end_ms <= drawn_start_)
+        end_ms = drawn_start_ + kShortestLastFrameMs;
+    if (end_ms > kLongestAnimationMs) {
         error = "the session is too long to animate";
-        abandon();
         return false;
     }
-    WebPData data;
-    WebPDataInit(&data);
-    const bool ok = WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(end_ms), nullptr) &&
-                    WebPAnimEncoderAssemble(encoder_, &data);
-    if (ok)
-        bytes.assign(reinterpret_cast<const char*>(data.bytes), data.size);
-    else
-        error = fmt::format("libwebp: {}", WebPAnimEncoderGetError(encoder_));
-    WebPDataClear(&data);
-    abandon();
-    return ok;
-}
-
-void AnimationWriter::abandon() {
-    if (encoder_)
-        WebPAnimEncoderDelete(encoder_);
-    encoder_ = nullptr;
-    last_ = {};
-    last_start_ = 0;
-    frames_ = 0;
+    if (!emit_pending(end_ms, error))
+        return false;
+    std::string size;
+    put_le(size, written_ - 8, 4);
+    if (written_ - 8 > 0xFFFFFFFEu || !sink_.overwrite(4, size)) {
+        error = written_ - 8 > 0xFFFFFFFEu ? "the animation is larger than 4 GiB"
+                                           : "its header cannot be completed";
+        return false;
+    }
+    return true;
 }
 
 bool read_animation(const fs::path& path, DecodedAnimation& animation, std::string& error) {

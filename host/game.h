@@ -56,6 +56,7 @@ class Game {
     ControllerInput local_input{};  // the local car's controls this tick
     Vector2 screen_size{1920, 1080};
     void set_match_ended(bool ended) { game_event_.match_ended = ended; }
+    bool match_ended() const { return game_event_.match_ended; }
 
     // One input tick: the clock advances by 1/120 s, due timeouts run, then the
     // input event fires once per car in the game, with that car.

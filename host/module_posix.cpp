@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include "module.h"
+#include "module_file.h"
 
 namespace host {
 
@@ -11,6 +12,11 @@ std::unique_ptr<Module> Module::open(const std::filesystem::path& path, std::str
     // hide why the file itself cannot be loaded.
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
+    std::string reason;
+    if (!module_file_whole(file, reason)) {
+        error = file.string() + ": " + reason;
+        return nullptr;
+    }
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "module.h"
+#include "module_file.h"
 
 namespace host {
 
@@ -32,6 +33,11 @@ std::unique_ptr<Module> Module::open(const std::filesystem::path& path, std::str
     // The module's own folder is searched for what it depends on.
     std::error_code ignored;
     const std::filesystem::path file = std::filesystem::absolute(path, ignored);
+    std::string reason;
+    if (!module_file_whole(file, reason)) {
+        error = file.string() + ": " + reason;
+        return nullptr;
+    }
     HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!handle) {
         error = file.string() + ": " + last_error_text(file);

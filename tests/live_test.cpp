@@ -6,6 +6,15 @@
 #include <imgui_internal.h>  // FindWindowByName: where the settings window stands
 
 #include <cstdlib>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>  // flock
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+#endif
 
 #include <fmt/format.h>
 
@@ -253,14 +262,17 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     app = std::make_unique<padtrail_live::LiveApp>(options, out, err);
     ASSERT_EQ(app->open(), 0) << err.str();
     ASSERT_TRUE(app->frame(12));
-    // Replaced while loaded: the window goes on drawing.
-    std::ofstream(module, std::ios::binary | std::ios::trunc) << "not a module any more";
+    // Replaced while loaded, by a rebuild that has written half the module:
+    // the window goes on drawing.
+    const std::string whole = ReadBytes(PADTRAIL_MODULE);
+    std::ofstream(module, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"DrawBox")"));
     Key(SDLK_F5);
     ASSERT_TRUE(app->frame(0));  // still open
     EXPECT_EQ(app->plugin(), nullptr);
-    EXPECT_NE(app->host().console.lines().back().find("cannot load the plugin: " + module),
+    EXPECT_NE(app->host().console.lines().back().find("cannot load the plugin: " + module +
+                                                      ": the module is cut short"),
               std::string::npos)
         << app->host().console.lines().back();
     EXPECT_TRUE(app->last_frame().calls.empty());
@@ -304,6 +316,75 @@ TEST_F(Live, F9NeverOverwritesARecording) {
     // From the settings of the moment it started.
     EXPECT_NE(second.find("console \"pdt_size\" \"220\""), std::string::npos) << second;
 }
+
+#ifndef _WIN32
+TEST_F(Live, F9TakesNoNumberAnotherWindowRecordsAndAFailedStartStaysOff) {
+    const auto before = std::filesystem::current_path();
+    Start();
+    std::filesystem::current_path(folder.path());
+    // Another window records to the first number: its temporary file is held.
+    const int other = ::open("padtrail-live-recording-1.txt.0123456789abcdef.tmp",
+                             O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    Tap(SDLK_F9);
+    EXPECT_TRUE(Said("recording-2.txt")) << app->status();
+    Tap(SDLK_F9);
+    ::close(other);  // and is killed: its temporary file is stale now
+
+    // Nothing can be created in /proc, even by root.
+    std::filesystem::current_path("/proc");
+    Tap(SDLK_F9);
+    EXPECT_TRUE(Said("recording: cannot write padtrail-live-recording-1.txt"));
+    EXPECT_NE(app->status().find("recording off"), std::string::npos) << app->status();
+    std::filesystem::current_path(folder.path());
+    Tap(SDLK_F9);  // tries again
+    EXPECT_NE(app->status().find("recording on"), std::string::npos) << app->status();
+    Tap(SDLK_F9);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    std::filesystem::current_path(before);
+    EXPECT_NE(ReadFile(Path("padtrail-live-recording-1.txt")).find("console \"pdt_size\""),
+              std::string::npos);
+    EXPECT_FALSE(
+        std::filesystem::exists(Path("padtrail-live-recording-1.txt.0123456789abcdef.tmp")));
+}
+#endif
+
+#ifndef _WIN32
+// The module's private copy goes to the first temporary folder that can run
+// it: TMPDIR when it is one, else the system's; never the current folder.
+TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
+    const auto before = std::filesystem::current_path();
+    const char* kept = std::getenv("TMPDIR");
+    const std::optional<std::string> tmpdir =
+        kept ? std::optional<std::string>(kept) : std::nullopt;
+    std::ofstream(Path("a-file")) << "not a folder";
+    std::vector<std::string> tries = {Path("missing"), Path("a-file")};
+    // A folder mounted noexec, where root may mount one.
+    const std::string noexec = Path("noexec");
+    std::filesystem::create_directory(noexec);
+    const bool mounted =
+        std::system(
+            ("mount -t tmpfs -o noexec,size=16m tmpfs " + noexec + " 2>/dev/null").c_str()) == 0;
+    if (mounted)
+        tries.push_back(noexec);
+    std::filesystem::current_path(folder.path());
+    for (const std::string& value : tries) {
+        setenv("TMPDIR", value.c_str(), 1);
+        Start();
+        EXPECT_NE(app->plugin(), nullptr) << value << ": " << app->status();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("padtrail-live-"))
+                << value << ": " << entry.path();
+        ASSERT_EQ(app->close(), 0) << err.str();
+        app.reset();
+    }
+    std::filesystem::current_path(before);
+    if (mounted)
+        std::system(("umount " + noexec).c_str());
+    tmpdir ? setenv("TMPDIR", tmpdir->c_str(), 1) : unsetenv("TMPDIR");
+}
+#endif
 
 // The view's square on screen and a window's, and whether they meet.
 bool Overlaps(ImGuiWindow* window, int x, int y, int size) {
@@ -552,6 +633,89 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
     ExpectTheRecordingReplaysTheSame();
 }
 
+// Every recording starts with the whole game state and every setting, even
+// on a fresh data folder where nothing was loaded: replayed anywhere, it
+// draws what the window drew.
+TEST_F(Live, ARecordingStartsWithTheWholeStateAndEverySetting) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    Tap(SDLK_F3);  // offline, where an ended match hides the view
+    Tap(SDLK_F4);
+    Key(SDLK_F9);
+    ASSERT_TRUE(app->frame(0));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->frame(6));
+    EXPECT_TRUE(app->last_frame().calls.empty());
+    Key(SDLK_F9);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    std::filesystem::current_path(before);
+
+    const auto settings_before_input = [](const std::string& text) {
+        const std::string head = text.substr(0, text.find("\ntick "));
+        int count = 0;
+        for (std::size_t at = 0; (at = head.find("\nconsole \"pdt_", at)) != std::string::npos;
+             ++at)
+            ++count;
+        return count;
+    };
+    const std::string started = ReadFile(Path("recording.txt"));
+    EXPECT_EQ(settings_before_input(started), 22) << started;
+    EXPECT_NE(started.find("mode training\nmatch running\ncars 1\ncar local\n"), std::string::npos)
+        << started;
+    const std::string f9 = ReadFile(Path("padtrail-live-recording-1.txt"));
+    EXPECT_EQ(settings_before_input(f9), 22) << f9;
+    EXPECT_NE(f9.find("mode offline\nmatch ended\ncars 1\ncar local\n"), std::string::npos) << f9;
+    std::ostringstream host_out, host_err;
+    ASSERT_EQ(padtrail_host::run({Path("padtrail-live-recording-1.txt"), "--data", Path("replayed"),
+                                  "--trace", Path("replayed.jsonl")},
+                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                                 host_out, host_err),
+              0)
+        << host_err.str();
+    EXPECT_EQ(ReadFile(Path("replayed.jsonl")), "");  // the live view drew nothing either
+}
+
+#ifndef _WIN32
+// A replay draws with what was recorded: on a data folder of its own, the
+// player's saved settings neither change what it draws nor are changed.
+TEST(LiveReplay, RunsOnADataFolderOfItsOwn) {
+    TempFolder folder;
+    const auto path = [&](const char* name) { return (folder.path() / name).string(); };
+    std::filesystem::create_directories(path("player/padtrail/cfg"));
+    const std::string saved = "pdt_size \"250\" //saved\n";
+    std::ofstream(path("player/padtrail/cfg/Padtrail.cfg")) << saved;
+    std::filesystem::create_directories(
+        path("tmp/padtrail-live-replay.0123456789abcdef.tmp.d/cfg"));
+    std::ofstream(path("replay.txt")) << "console pdt_size 300\nwait 0.3\ntick 30 0.5 0 0\n";
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto xdg = keep("XDG_DATA_HOME"), tmpdir = keep("TMPDIR");
+    setenv("XDG_DATA_HOME", path("player").c_str(), 1);
+    setenv("TMPDIR", path("tmp").c_str(), 1);
+    std::ostringstream out, err;
+    const int status = padtrail_live::run({"--plugin", PADTRAIL_MODULE, "--replay",
+                                           path("replay.txt"), "--trace", path("trace.jsonl"),
+                                           "--screenshot", path("shot.png"), "--frames", "45"},
+                                          ".", out, err);
+    for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, {"TMPDIR", tmpdir}})
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    ASSERT_EQ(status, 0) << err.str();
+    const std::string trace = ReadFile(path("trace.jsonl"));
+    EXPECT_NE(trace.find(R"("op":"DrawBox","size":[300,300]})"), std::string::npos);
+    EXPECT_EQ(trace.find(R"("size":[250,250])"), std::string::npos);
+    EXPECT_EQ(ReadFile(path("player/padtrail/cfg/Padtrail.cfg")), saved);
+    // Its folder is gone at the end, and so is one a killed replay left.
+    EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
+}
+#endif
+
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     Start();
     ASSERT_TRUE(app->frame(12));
@@ -649,6 +813,7 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         {{"--plugin", (folder.path() / "none.so").string()}, 1, "no plugin module at"},
         {{"--fps", "abc"}, 2, "--fps: \"abc\" is not a number"},
         {{"--record="}, 2, "padtrail-live: --record needs a file name"},
+        {{"--record", "--legend"}, 2, "--record needs a file name, not the option --legend"},
         {{"--replay", replay, "--record", replay}, 2, "--record names the replayed script"},
         {{"--plugin", PADTRAIL_MODULE, "--screenshot", PADTRAIL_MODULE, "--frames", "1"},
          2,
@@ -672,6 +837,73 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
                                "--frames N", "--stats", "--settings-window", "--legend"})
         EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
 }
+
+#ifndef _WIN32
+TEST(LiveCommandLine, TheDefaultDataFolderFollowsTheXdgRules) {
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto xdg = keep("XDG_DATA_HOME"), home = keep("HOME");
+    unsetenv("LOCALAPPDATA");
+    const struct {
+        const char* xdg;
+        const char* home;
+        std::string shown;
+    } rows[] = {
+        {"/x/data", "/h", "(default: /x/data/padtrail,"},
+        {"", "/h", "(default: /h/.local/share/padtrail,"},
+        // Relative values are ignored.
+        {"rel/data", "/h", "(default: /h/.local/share/padtrail,"},
+        {"rel/data", "relhome", "(default: padtrail-data,"},
+    };
+    for (const auto& row : rows) {
+        setenv("XDG_DATA_HOME", row.xdg, 1);
+        setenv("HOME", row.home, 1);
+        std::ostringstream out, err;
+        EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
+        EXPECT_NE(out.str().find(row.shown), std::string::npos) << row.xdg << " " << row.home;
+    }
+    for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, {"HOME", home}})
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+}
+#endif
+
+#ifndef _WIN32
+// A closed terminal (SIGHUP) ends the window as SIGTERM does: the recording
+// and the trace are closed whole.
+TEST(LiveSignals, AHangUpClosesEveryOutputWhole) {
+    TempFolder folder;
+    const std::string record = (folder.path() / "rec.txt").string();
+    const std::string trace = (folder.path() / "trace.jsonl").string();
+    const std::string data = (folder.path() / "data").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(PADTRAIL_LIVE, PADTRAIL_LIVE, "--plugin", PADTRAIL_MODULE, "--data", data.c_str(),
+              "--record", record.c_str(), "--trace", trace.c_str(), nullptr);
+        _exit(127);
+    }
+    // Until the recording is claimed, then a second of frames.
+    const auto claimed = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with("rec.txt."))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 1500 && !claimed(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(child, SIGHUP);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(ReadFile(record).find("frame 1"), std::string::npos);
+    EXPECT_NE(ReadFile(trace).find("DrawBox"), std::string::npos);
+}
+#endif
 
 #ifndef _WIN32  // Windows always has its desktop
 TEST(LiveWithoutADisplay, SaysSoAndExitsOne) {

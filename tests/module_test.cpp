@@ -134,6 +134,29 @@ TEST(ModuleLoading, RefusesWhatIsNoPluginOfThisInterface) {
     EXPECT_TRUE(h.plugins().empty());
 }
 
+// A module cut short, as a rebuild leaves it while it writes, is refused
+// before the loader maps it (touching the missing part would kill the
+// process), wherever the cut falls; its own headers say what is missing.
+TEST(ModuleLoading, RefusesAModuleCutShort) {
+    TempFolder folder;
+    const std::string whole = ReadBytes(PADTRAIL_MODULE);
+    const auto part = folder.path() / "Part.so";
+    host::Host h(folder.path());
+    for (const std::size_t size :
+         {std::size_t(5), std::size_t(64), std::size_t(512), whole.size() / 2, whole.size() - 1}) {
+        std::ofstream(part, std::ios::binary | std::ios::trunc) << whole.substr(0, size);
+        std::string error;
+        EXPECT_EQ(h.load(part, error), nullptr) << size;
+        if (size > 64) {
+            EXPECT_NE(error.find("Part.so: the module is cut short: its "), std::string::npos)
+                << size << ": " << error;
+        }
+    }
+    std::ofstream(part, std::ios::binary | std::ios::trunc) << whole;
+    std::string error;
+    EXPECT_NE(h.load(part, error), nullptr) << error;
+}
+
 class PluginLifecycle : public PluginTest {};
 
 TEST_F(PluginLifecycle, LogsLoadedFirstAndCapturesScreenSizeOnce) {

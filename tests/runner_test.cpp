@@ -172,6 +172,13 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         // three-byte form of NUL) as escapes.
         {"\xE2\x82\xAC\n", ":1: unknown directive \"\xE2\x82\xAC\""},
         {"\xE0\x80\x80\n", ":1: unknown directive \"\\xE0\\x80\\x80\""},
+        // Characters that hide or reorder text: a zero-width space, a
+        // byte-order mark inside a word, a right-to-left override.
+        {"ti\xE2\x80\x8B"
+         "ck 1 0 0 0\n",
+         ":1: unknown directive \"ti\\u{200B}ck\""},
+        {"wa\xEF\xBB\xBFit 1\n", ":1: unknown directive \"wa\\u{FEFF}it\""},
+        {"\xE2\x80\xAEtick\n", ":1: unknown directive \"\\u{202E}tick\""},
         {"tick 1 infinity 0 0\n", ":1: tick: STEER must be a number, not \"infinity\""},
         {"tick 00000000001 0 0 0\ncars 0000000000065\n",
          ":2: cars: N must be a whole number from 0 to 64, not \"0000000000065\""},
@@ -191,6 +198,8 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
 TEST_F(Runner, BadArguments) {
     std::filesystem::create_directory(Path("folder"));
     std::ofstream(Path("text.txt")) << "not a module\n";
+    const std::string module = ReadBytes(PADTRAIL_MODULE);
+    std::ofstream(Path("half.so"), std::ios::binary) << module.substr(0, module.size() / 2);
     std::ofstream(Path("session.txt")) << "tick 1 0 0 0\n";
     const std::string binary = "--\x01\x7f" + std::string(1 << 20, 'x');
     const struct {
@@ -211,6 +220,11 @@ TEST_F(Runner, BadArguments) {
         {{"--screen", "4321x7680"}, 2, "7680x4320 in all"},
         {{"--log"}, 2, "--log: 1 required"},
         {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
+        {{"--trace", "--log", Path("log.txt")},
+         2,
+         "--trace needs a file name, not the option --log (./--log names a file so called)"},
+        {{"--png-dir", "--help"}, 2, "--png-dir needs a folder name, not the option --help"},
+        {{"--trace", "--screen=640x480"}, 2, "--trace needs a file name, not the option --screen"},
         {{"a.txt", "b.txt"}, 2, "one session script at most, got \"b.txt\" too"},
         {{"missing.txt"}, 2, "cannot read the session script missing.txt: it cannot be opened"},
         {{std::string(300, 'm')},
@@ -229,6 +243,9 @@ TEST_F(Runner, BadArguments) {
         {{Path("session.txt"), "--plugin", Path("text.txt"), "--data", Path("d")},
          1,
          "cannot load the plugin: " + Path("text.txt") + ": "},
+        {{Path("session.txt"), "--plugin", Path("half.so"), "--data", Path("d")},
+         1,
+         "cannot load the plugin: " + Path("half.so") + ": the module is cut short"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(Run(row.args), row.status) << row.message;
@@ -434,10 +451,10 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected)
             << script << " " << status;
     }
-    // SIGINT and SIGTERM stop the run at once: its outputs are abandoned, the
+    // SIGINT, SIGTERM and SIGHUP stop the run at once: its outputs are abandoned, the
     // plugin saves, and nothing temporary is left.
     std::ofstream(Path("long.txt")) << "wait 0.2\nframe 1\ntick 100000000 1 0 0\nframe 1\n";
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         const pid_t child =
             start("long.txt", {"--trace", Path("long.jsonl"), "--animation", Path("long.webp")});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -488,7 +505,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     // first SIGINT cannot be acted on; the second removes the temporary file
     // and ends the process.
     ASSERT_EQ(mkfifo(Path("nobody-reads").c_str(), 0600), 0);
-    const int reader = open(Path("nobody-reads").c_str(), O_RDONLY | O_NONBLOCK);
+    const int reader = open(Path("nobody-reads").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     std::ofstream(Path("frames.txt")) << "frame 2000\n";
     const pid_t stuck =
@@ -518,6 +535,30 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     }
     close(reader);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+
+    // A reader that goes away is a write that fails: exit 1, and the other
+    // outputs are written.
+    ASSERT_EQ(mkfifo(Path("reader-leaves").c_str(), 0600), 0);
+    const int leaving = open(Path("reader-leaves").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(leaving, 0);
+    const pid_t piped =
+        start("frames.txt", {"--log", Path("piped.txt"), "--trace", Path("reader-leaves")});
+    pending = 0;
+    for (int i = 0; i < 1000 && pending == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ioctl(leaving, FIONREAD, &pending);
+    }
+    close(leaving);
+    for (int i = 0; i < 1500 && waitpid(piped, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (kill(piped, 0) == 0) {  // a write that waits for ever: no hang for the suite
+        kill(piped, SIGKILL);
+        waitpid(piped, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadFile(Path("piped.txt")).find("Padtrail Plugin loaded!"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
 }
@@ -651,6 +692,22 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
         EXPECT_TRUE(still.pixels == shownAt(starts[i])) << "frame " << i;
     }
 
+    // The game's clock, rounded once: 60 frames two ticks apart start at
+    // 0, 17, 33, 50, ... and the last, at 983 ms, ends the session with one
+    // display frame. Frames drawn in the same millisecond show the last.
+    std::string steady = "console pdt_enable 0\nframe 1\nconsole pdt_enable 1\nframe 1\n";
+    for (int i = 1; i < 60; ++i)
+        steady += fmt::format("tick 2 {:.3f} 0 0\nframe 1\n", i / 30.0 - 1);  // never the same
+    ASSERT_EQ(RunScript(steady, {"--crop", "100,100,200,150", "--animation", Path("steady.webp")}),
+              0)
+        << err.str();
+    const host::DecodedAnimation clocked = Animation(Path("steady.webp"));
+    ASSERT_EQ(clocked.ends_ms.size(), 60u);
+    for (int i = 0; i < 59; ++i)
+        EXPECT_EQ(clocked.ends_ms[i], std::lround((i + 1) * 50 / 3.0)) << i;
+    EXPECT_EQ(clocked.ends_ms.back(), 1000);
+    EXPECT_FALSE(clocked.frames[0] == std::vector<std::uint32_t>(200 * 150, host::kBackground));
+
     // Without --crop: the view's box (180 pixels) and a margin of 22 around it.
     ASSERT_EQ(RunScript("frame 1\n", {"--animation", Path("view.webp")}), 0) << err.str();
     const host::DecodedAnimation view = Animation(Path("view.webp"));
@@ -659,7 +716,7 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     // Frames before the view first shows are that region, empty; a session
     // that never shows it animates the whole screen, empty.
     const std::vector<std::uint32_t> empty(224 * 224, host::kBackground);
-    ASSERT_EQ(RunScript("console pdt_enable 0\nframe 1\nconsole pdt_enable 1\nframe 1\n",
+    ASSERT_EQ(RunScript("console pdt_enable 0\nframe 1\nwait 0.1\nconsole pdt_enable 1\nframe 1\n",
                         {"--animation", Path("late.webp")}),
               0)
         << err.str();

@@ -316,6 +316,34 @@ TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
     EXPECT_EQ(FolderNames(data.path() / "cfg"), std::vector<std::string>{"Padtrail.cfg"});
 }
 
+// The host reads a cfg file 1 MiB deep: a larger one may hold settings that
+// were never loaded, so it is never rewritten.
+TEST_F(Storage, AFileLargerThanTheHostReadsIsLeftAlone) {
+    std::filesystem::create_directories(CfgPath().parent_path());
+    std::string padding;
+    while (padding.size() <= (1u << 20))
+        padding += "// a comment line of the player's own\n";
+    std::ofstream(CfgPath(), std::ios::binary) << padding << "pdt_posx \"300\"\n";
+    const std::string before = ReadBytes(CfgPath());
+    LoadAndSettle();
+    Console("pdt_posx 250");
+    Console("pdt_posx 260");
+    Console("writeconfig");
+    Unload();
+    EXPECT_TRUE(ReadBytes(CfgPath()) == before);
+    const auto& lines = host->console.plugin_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "PersistentStorage: could not write " + CfgPath().string() +
+                             ": the file is larger than 1 MiB, more than the host reads; it is "
+                             "left as it is"),
+              1);
+    // Exactly 1 MiB is read whole, and rewritten.
+    std::ofstream(CfgPath(), std::ios::binary) << std::string((1u << 20) - 1, '\n') << "\n";
+    LoadAndSettle();
+    Console("pdt_posx 270");
+    EXPECT_NE(ReadFile(CfgPath()).find("pdt_posx \"270\""), std::string::npos);
+}
+
 #ifndef _WIN32  // the lock a live writer holds
 TEST_F(Storage, ATemporaryFileAKilledWriterLeftIsRemovedByTheNextWrite) {
     LoadAndSettle();

@@ -104,10 +104,6 @@ struct Outputs {
 // drawn as a picture far more.
 constexpr std::int64_t kPictureUnits = 200;
 
-// A frame drawn with no game time after the one before lasts one display
-// frame at 60 Hz (browsers stretch shorter ones).
-constexpr long long kShortestFrameMs = 17;
-
 // The plugin's view and a margin around it, from the frame's outline: where
 // the animation looks when --crop does not say.
 std::optional<host::Crop> view_region(const host::Frame& frame) {
@@ -126,6 +122,28 @@ std::optional<host::Crop> view_region(const host::Frame& frame) {
     }
     return std::nullopt;
 }
+
+// The animation's bytes go to its temporary file as they are made, and the
+// header's size is written over at the end. An output written in place (a
+// device, a FIFO) cannot go back: it gets them whole at the end.
+class AnimationOutput : public host::AnimationSink {
+  public:
+    explicit AnimationOutput(tools::OutputFile& file) : file_(file) {}
+    void write(std::string_view bytes) override {
+        if (file_.in_place())
+            held_.write(bytes);
+        else
+            file_.write(bytes);
+    }
+    bool overwrite(std::uint64_t offset, std::string_view bytes) override {
+        return file_.in_place() ? held_.overwrite(offset, bytes) : file_.overwrite(offset, bytes);
+    }
+    void write_held() { file_.write(held_.bytes()); }
+
+  private:
+    tools::OutputFile& file_;
+    host::AnimationBytes held_;
+};
 
 class Session {
   public:
@@ -286,13 +304,15 @@ class Session {
         if (!animation_crop_) {
             animation_crop_ = options_.crop ? options_.crop : view_region(frame);
             if (!animation_crop_) {
-                waiting_frames_.push_back(now);
+                // Waiting frames are all the same empty picture: the first
+                // one's time is all that shows.
+                if (!first_waiting_)
+                    first_waiting_ = now;
                 return;
             }
-            const host::Image empty = host::rasterize(host::Frame{}, *animation_crop_);
-            for (const long long waited : waiting_frames_)
-                add_to_animation(empty, waited);
-            waiting_frames_.clear();
+            if (first_waiting_)
+                add_to_animation(host::rasterize(host::Frame{}, *animation_crop_), *first_waiting_);
+            first_waiting_.reset();
         }
         add_to_animation(host::rasterize(frame, *animation_crop_), now);
     }
@@ -302,47 +322,39 @@ class Session {
             return;
         if (!animation_origin_)
             animation_origin_ = clock_ms;
-        const long long start =
-            animation_.frames() == 0
-                ? 0
-                : std::max(clock_ms - *animation_origin_, last_frame_start_ + kShortestFrameMs);
+        // The game's clock, rounded once: the animation lasts what the
+        // session lasts.
         std::string error;
-        if (!animation_.add(image, start, error)) {
+        if (!animation_.add(image, clock_ms - *animation_origin_, error)) {
             failed("--animation", *options_.animation, error);
             animation_failed_ = true;
-            animation_.abandon();
             outputs_.animation.abandon();
             return;
         }
-        last_frame_start_ = start;
     }
 
     void finish_animation() {
         if (!animating())
             return;
-        if (!waiting_frames_.empty()) {  // no frame showed the view: the whole screen
+        if (first_waiting_) {  // no frame showed the view: the whole screen
             animation_crop_ = host::Crop{0, 0, options_.screen.X, options_.screen.Y};
-            const host::Image empty = host::rasterize(host::Frame{}, *animation_crop_);
-            for (const long long waited : waiting_frames_)
-                add_to_animation(empty, waited);
+            add_to_animation(host::rasterize(host::Frame{}, *animation_crop_), *first_waiting_);
         }
         if (animation_failed_)
             return;
-        if (animation_.frames() == 0) {
+        if (animation_.empty()) {
             failures_.push_back("--animation: the session drew no frame to animate");
             outputs_.animation.abandon();
             return;
         }
         const long long now = std::llround(host_.game.clock() * 1000);
-        const long long end =
-            std::max(now - *animation_origin_, last_frame_start_ + kShortestFrameMs);
-        std::string bytes, error;
-        if (!animation_.finish(end, bytes, error)) {
+        std::string error;
+        if (!animation_.finish(now - *animation_origin_, error)) {
             failed("--animation", *options_.animation, error);
             outputs_.animation.abandon();
             return;
         }
-        outputs_.animation.write(bytes);
+        animation_output_.write_held();
         commit(outputs_.animation, "--animation", options_.animation);
     }
 
@@ -405,12 +417,12 @@ class Session {
     std::ostream& err_;
     bool show_progress_;
     Outputs& outputs_;
-    host::AnimationWriter animation_;
+    AnimationOutput animation_output_{outputs_.animation};
+    host::AnimationWriter animation_{animation_output_};
     bool animation_failed_ = false;
     std::optional<host::Crop> animation_crop_;
-    std::vector<long long> waiting_frames_;
+    std::optional<long long> first_waiting_;
     std::optional<long long> animation_origin_;
-    long long last_frame_start_ = 0;
     host::Host host_;
     host::LoadedPlugin* plugin_ = nullptr;
     tools::Progress* progress_ = nullptr;

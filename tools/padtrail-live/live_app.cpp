@@ -22,6 +22,7 @@
 #include "output_rule.h"
 #include "printable.h"
 #include "raster.h"
+#include "temporary_file.h"
 
 namespace padtrail_live {
 
@@ -81,6 +82,13 @@ int LiveApp::open() {
             err_ << (message.starts_with("cannot read") ? "padtrail-live: " : "") << message
                  << "\n";
             return 2;
+        }
+        if (!options_.data) {
+            if (!replay_data_.create("padtrail-live-replay", message)) {
+                err_ << "padtrail-live: no data folder for the replay: " << message << "\n";
+                return 1;
+            }
+            options_.data = replay_data_.path();
         }
     }
     // One rule for every output, checked and claimed before a window opens.
@@ -207,6 +215,8 @@ int LiveApp::open() {
         err_ << "padtrail-live: " << load_failure_ << "\n";
         return 1;
     }
+    // The settings exist from here on: a recording holds them from its start.
+    record_state();
     settings_shown_ = options_.settings_window;
     legend_shown_ = options_.legend;
     last_time_ = next_frame_ = wall_start_ = Clock::now();
@@ -257,6 +267,7 @@ int LiveApp::close() {
         failures_.push_back("--record: " + error);
     if (trace_.is_prepared() && !trace_.commit())
         failures_.push_back("--trace: " + trace_.failure());
+    replay_data_.remove();  // after the plugin's last save into it
     if (options_.stats && drawn_frames_ > 0) {
         const double wall = std::chrono::duration<double>(Clock::now() - wall_start_).count();
         const double cpu = double(std::clock() - cpu_start_) / CLOCKS_PER_SEC;
@@ -682,10 +693,13 @@ void LiveApp::toggle_recording() {
             host_->console.host_message("recorded " + fs::absolute(path).string());
         return;
     }
-    // A new file each time, never one that is there.
+    // A new file each time, never one that is there nor one that another
+    // window is recording (its temporary file stands until it stops).
     fs::path path;
     std::error_code error_code;
-    for (int number = 1; path.empty() || fs::exists(fs::symlink_status(path, error_code)); ++number)
+    for (int number = 1; path.empty() || fs::exists(fs::symlink_status(path, error_code)) ||
+                         tools::writer_holds(path);
+         ++number)
         path = fmt::format("padtrail-live-recording-{}.txt", number);
     // A recording started now starts from the game state and the settings of now.
     if (!recorder_.start(path,
@@ -696,10 +710,7 @@ void LiveApp::toggle_recording() {
         host_->console.host_message("recording: cannot write " + path.string() + ": " + error);
         return;
     }
-    game_state("");
-    for (const std::string& name : host_->console.variable_names())
-        if (name.starts_with("pdt_"))
-            recorder_.console(name + " \"" + host_->console.variable(name)->value() + "\"");
+    record_state();
     host_->console.host_message("recording to " + fs::absolute(path).string());
 }
 
@@ -710,11 +721,17 @@ void LiveApp::run_console_line(const std::string& line) {
     recorder_.console(line);
 }
 
-void LiveApp::game_state(const std::string&) {
+void LiveApp::record_state() {
+    if (!recorder_.recording())
+        return;
     const host::Game& game = host_->game;
     recorder_.line(std::string("mode ") + host::mode_name(game.mode));
+    recorder_.line(game.match_ended() ? "match ended" : "match running");
     recorder_.line(fmt::format("cars {}", game.car_count));
     recorder_.line(game.local_car_present ? "car local" : "car none");
+    for (const std::string& name : host_->console.variable_names())
+        if (name.starts_with("pdt_"))
+            recorder_.console(name + " \"" + host_->console.variable(name)->value() + "\"");
 }
 
 bool LiveApp::write_screenshot() {

@@ -17,6 +17,7 @@
 #include "live_options.h"
 #include "output_file.h"
 #include "plugin_host.h"
+#include "scratch_folder.h"
 #include "session_recorder.h"
 #include "session_script.h"
 
@@ -69,7 +70,8 @@ class LiveApp {
     void run_tick(const Stick& stick);
     void run_ticks(int count);
     void replay_step();
-    void game_state(const std::string& directive);
+    // The game state and every setting, as a recording starts with them.
+    void record_state();
     void draw_windows();
     void draw_settings();
     void draw_console();
@@ -107,6 +109,7 @@ class LiveApp {
     SessionRecorder recorder_;
     tools::OutputFile trace_;
     tools::OutputFile screenshot_;
+    tools::ScratchFolder replay_data_;  // --replay without --data
     std::vector<std::string> failures_;
     std::filesystem::path module_copy_;  // the private copy loaded, while it stands
     std::string load_failure_;           // why the module last failed to load

@@ -66,7 +66,10 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err))
         return status;
-    if (!options.data)
+    // A replay draws what was recorded: on a data folder of its own (made by
+    // the window), so the player's saved settings neither change it nor are
+    // changed by it.
+    if (!options.data && !options.replay)
         options.data = user_data;
     if (!size.empty() && !tools::parse_size(size, {320, 240}, 7680, 7680LL * 4320, options.size)) {
         err << "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like "

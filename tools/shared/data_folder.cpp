@@ -15,9 +15,11 @@ namespace tools {
 namespace fs = std::filesystem;
 
 fs::path user_data_folder() {
+    // A relative value would give each current folder settings of its own:
+    // the XDG rules say to ignore it, and the same holds for the others.
     auto set = [](const char* name) {
         const char* value = std::getenv(name);
-        return value && *value ? value : nullptr;
+        return value && *value && fs::path(value).is_absolute() ? value : nullptr;
     };
     if (const char* xdg = set("XDG_DATA_HOME"))
         return fs::path(xdg) / "padtrail";

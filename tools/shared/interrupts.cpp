@@ -36,6 +36,24 @@ void on_signal(int signal) {
 void catch_interrupts() {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
+#ifdef SIGHUP
+    std::signal(SIGHUP, on_signal);  // the terminal closed: one more way to be asked to stop
+#endif
+    ignore_broken_pipes();
+}
+
+void ignore_broken_pipes() {
+#ifdef SIGPIPE
+    // A reader gone (a FIFO's, a pipe's) fails the write with EPIPE, which is
+    // reported as that output's failure, instead of killing the program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void hang_up_as_terminate() {
+#ifdef SIGHUP
+    std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
+#endif
 }
 
 int interrupted() {

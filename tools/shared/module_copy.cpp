@@ -1,11 +1,14 @@
 #include "module_copy.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>  // std::strerror
 #include <fstream>
 #include <sstream>
 
 #include "printable.h"
+#include "program.h"
 #include "temporary_file.h"
 
 namespace tools {
@@ -19,16 +22,27 @@ fs::path copy_module(const fs::path& module, std::string& error) {
         error = module.string() + ": cannot be read";
         return {};
     }
-    std::error_code ignored;
-    const fs::path target =
-        fs::temp_directory_path(ignored) / ("padtrail-live-" + module.filename().string());
-    remove_stale_temporaries(target);
+    // The first temporary folder the copy can be written to.
+    std::string tried;
     fs::path copy;
-    std::FILE* file = create_temporary(target, copy);
+    std::FILE* file = nullptr;
+    for (const fs::path& folder : temporary_folders()) {
+        const fs::path target = folder / ("padtrail-live-" + module.filename().string());
+        remove_stale_temporaries(target);
+        file = create_temporary(target, copy);
+        if (file)
+            break;
+        const int reason = errno;
+        tried += fmt::format("{}{}: {}", tried.empty() ? "" : "; ", printable(folder.string()),
+                             std::strerror(reason));
+    }
     if (!file) {
-        error = "cannot copy it to " + target.parent_path().string() + ": " + std::strerror(errno);
+        error = tried.empty() ? "cannot copy it: no temporary folder stands that may run code "
+                                "(TMPDIR, then the system's; one mounted noexec may not)"
+                              : "cannot copy it to a temporary folder: " + tried;
         return {};
     }
+    std::error_code ignored;
     const std::string text = bytes.str();
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (std::fclose(file) != 0 || !written) {

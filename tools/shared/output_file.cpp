@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <cerrno>
+#include <climits>  // LONG_MAX
 #include <cstring>  // std::strerror
 #include <system_error>
 
@@ -18,6 +19,17 @@ bool is_temporary_name(const std::string& name, const std::string& target_name) 
         return false;
     const std::string digits = name.substr(target_name.size() + 1, 16);
     return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+bool writer_holds(const fs::path& name) {
+    std::error_code error;
+    const fs::path target = fs::absolute(name, error);
+    remove_stale_temporaries(target);
+    const std::string target_name = target.filename().string();
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), error))
+        if (is_temporary_name(entry.path().filename().string(), target_name))
+            return true;
+    return false;
 }
 
 fs::path landing_place(fs::path path) {
@@ -46,7 +58,6 @@ OutputFile::~OutputFile() {
 bool OutputFile::prepare(const fs::path& path) {
     abandon();
     failure_.clear();
-    path_ = path;
     landing_ = landing_place(path);
     std::error_code error;
     const fs::file_status status = fs::status(landing_, error);
@@ -58,6 +69,9 @@ bool OutputFile::prepare(const fs::path& path) {
         fail("it is a socket");
         return false;
     }
+    // Prepared only once the place is claimed: an output that failed here
+    // is not written, nor counted as being written.
+    path_ = path;
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         // A device or a FIFO is written in place at the first write; a FIFO
         // would wait here for its reader.
@@ -68,6 +82,7 @@ bool OutputFile::prepare(const fs::path& path) {
     if (!file_) {
         fail(std::strerror(errno));
         temporary_.clear();
+        path_.clear();
         return false;
     }
     register_temporary(temporary_);
@@ -90,6 +105,19 @@ void OutputFile::write(std::string_view text) {
         return;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
         fail(std::strerror(errno));
+}
+
+bool OutputFile::overwrite(std::uint64_t offset, std::string_view text) {
+    if (!failure_.empty() || !file_ || temporary_.empty())
+        return false;
+    if (offset > static_cast<std::uint64_t>(LONG_MAX) ||
+        std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+        std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+        std::fseek(file_, 0, SEEK_END) != 0) {
+        fail(std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool OutputFile::commit() {

@@ -16,6 +16,7 @@
 //     one that a live writer still holds is never touched.
 // The first failure is kept with its reason, so a program can finish its
 // other outputs and still report this one.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,12 @@ class OutputFile {
     bool prepare(const std::filesystem::path& path);
     bool is_prepared() const { return !path_.empty(); }
     void write(std::string_view text);
+    // Whether the output is written in place (a device, a FIFO), where what
+    // was written cannot be written over.
+    bool in_place() const { return is_prepared() && temporary_.empty(); }
+    // Writes `text` over what was written at `offset` of a file written
+    // beside its name (not in place); false when it cannot.
+    bool overwrite(std::uint64_t offset, std::string_view text);
     // Flushes, closes and puts the file in place; false with failure() set
     // when anything written was lost (the old file then stays as it was).
     bool commit();

@@ -6,15 +6,35 @@ namespace tools {
 
 namespace {
 
-// The length of the UTF-8 sequence at the start of `text` that is safe to
-// show as it is, or 0 when its first byte must be escaped.
-std::size_t shown_as_is(std::string_view text) {
+// Unicode's format characters (general category Cf) and its two line breaks
+// other than line feed: invisible, or they reorder what follows, so a word
+// holding one could pass for another on a terminal.
+bool invisible(char32_t code) {
+    static constexpr char32_t ranges[][2] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& range : ranges)
+        if (code >= range[0] && code <= range[1])
+            return true;
+    return false;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, with
+// the character it encodes in `code`, or 0 when its first byte is no such
+// sequence's start (a control character or not UTF-8).
+std::size_t utf8_sequence(std::string_view text, char32_t& code) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
-    if (lead >= 0x20 && lead < 0x7F)
+    if (lead >= 0x20 && lead < 0x7F) {
+        code = lead;
         return 1;
+    }
     std::size_t length = 0;
-    char32_t code = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         code = lead & 0x1F;
@@ -49,7 +69,13 @@ std::string printable(std::string_view text, std::size_t limit) {
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size && shown.size() < limit) {
-        const std::size_t run = shown_as_is(text.substr(i));
+        char32_t code = 0;
+        const std::size_t run = utf8_sequence(text.substr(i), code);
+        if (run && invisible(code)) {
+            shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(code));
+            i += run;
+            continue;
+        }
         if (run) {
             shown.append(text.substr(i, run));
             i += run;

@@ -11,6 +11,12 @@ namespace tools {
 // module by default; "." when the system does not say.
 std::filesystem::path program_folder();
 
+// Where a program may put a file it runs (a module's private copy): the
+// user's temporary folder (TMPDIR; on Windows TMP or TEMP), then the system's
+// own (/tmp; on Windows the one in the Windows folder). A folder the system
+// would not run code from (mounted noexec) is left out.
+std::vector<std::filesystem::path> temporary_folders();
+
 // The arguments after the program's name, as UTF-8 text: on Windows from the
 // wide command line, so any name the file system allows reaches the program.
 std::vector<std::string> program_arguments(int argc, char** argv);

@@ -1,6 +1,23 @@
+#include <sys/statvfs.h>
+
+#include <cstdlib>  // std::getenv
+
 #include "program.h"
 
 namespace tools {
+
+std::vector<std::filesystem::path> temporary_folders() {
+    std::vector<std::filesystem::path> folders;
+    const char* user = std::getenv("TMPDIR");
+    for (const char* folder : {user && *user ? user : nullptr, "/tmp"}) {
+        struct statvfs mounted {};
+        std::error_code error;
+        if (folder && std::filesystem::is_directory(folder, error) &&
+            ::statvfs(folder, &mounted) == 0 && !(mounted.f_flag & ST_NOEXEC))
+            folders.emplace_back(folder);
+    }
+    return folders;
+}
 
 std::filesystem::path program_folder() {
     std::error_code error;

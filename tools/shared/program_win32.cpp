@@ -23,6 +23,23 @@ std::filesystem::path program_folder() {
     }
 }
 
+std::vector<std::filesystem::path> temporary_folders() {
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    const std::filesystem::path user = std::filesystem::temp_directory_path(error);
+    if (!error)
+        folders.push_back(user);
+    std::wstring windows(MAX_PATH, L'\0');
+    const UINT length = GetSystemWindowsDirectoryW(windows.data(), UINT(windows.size()));
+    if (length > 0 && length < windows.size()) {
+        windows.resize(length);
+        const std::filesystem::path system = std::filesystem::path(windows) / L"Temp";
+        if (std::filesystem::is_directory(system, error))
+            folders.push_back(system);
+    }
+    return folders;
+}
+
 std::vector<std::string> program_arguments(int, char**) {
     // The narrow argv holds the system's code page: names outside it are lost.
     int count = 0;

@@ -22,6 +22,10 @@ std::FILE* open_in_place(const std::filesystem::path& path);
 // killed process left.
 void remove_stale_temporaries(const std::filesystem::path& target);
 
+// Whether a live writer holds a temporary file of `target` (those a killed
+// process left are removed first): the name is being written.
+bool writer_holds(const std::filesystem::path& target);
+
 // Whether `name` is a temporary file's name for a target named `target_name`.
 bool is_temporary_name(const std::string& name, const std::string& target_name);
 

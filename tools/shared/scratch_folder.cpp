@@ -1,0 +1,75 @@
+#include "scratch_folder.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>  // std::strerror
+
+#include "printable.h"
+#include "program.h"
+#include "temporary_file.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folders of killed runs: their marks are stale, or gone.
+void remove_abandoned(const fs::path& target) {
+    remove_stale_temporaries(target);
+    const std::string name = target.filename().string();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
+        const fs::path& folder = entry.path();
+        const std::string mark = folder.filename().string();
+        if (folder.extension() != ".d" || !is_temporary_name(folder.stem().string(), name))
+            continue;
+        std::error_code ignored;
+        if (!fs::exists(fs::symlink_status(folder.parent_path() / folder.stem(), ignored)) &&
+            fs::is_directory(fs::symlink_status(folder, ignored)))
+            fs::remove_all(folder, ignored);
+    }
+}
+
+}  // namespace
+
+bool ScratchFolder::create(const std::string& name, std::string& error) {
+    remove();
+    const std::vector<fs::path> folders = temporary_folders();
+    if (folders.empty()) {
+        error = "no temporary folder stands (TMPDIR, then the system's)";
+        return false;
+    }
+    const fs::path target = folders.front() / name;
+    remove_abandoned(target);
+    held_ = create_temporary(target, mark_);
+    std::error_code failure;
+    if (held_) {
+        folder_ = mark_;
+        folder_ += ".d";
+        if (fs::create_directory(folder_, failure))
+            return true;
+    }
+    error = fmt::format("cannot make a folder in {}: {}", printable(folders.front().string()),
+                        held_ ? failure.message() : std::strerror(errno));
+    remove();
+    return false;
+}
+
+void ScratchFolder::remove() {
+    std::error_code ignored;
+    if (!folder_.empty())
+        fs::remove_all(folder_, ignored);
+    if (held_)
+        std::fclose(held_);
+    held_ = nullptr;
+    // The mark goes last: until then no other run takes the folder for
+    // abandoned.
+    if (!mark_.empty())
+        fs::remove(mark_, ignored);
+    folder_.clear();
+    mark_.clear();
+}
+
+}  // namespace tools
