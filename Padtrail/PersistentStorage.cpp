@@ -3,7 +3,7 @@
 #include <algorithm>  // std::erase_if
 #include <vector>
 
-#include "FileReplace.h"
+#include "atomic_file.h"
 #include "Log.h"
 #include "TextFormat.h"
 
@@ -142,7 +142,7 @@ void PersistentStorage::WritePersistentStorage() {
     const std::uintmax_t size = std::filesystem::file_size(cfgPath, error);
     if (!error && size > kLargestReadCfgBytes)
         reason = "the file is larger than 1 MiB, more than the host reads; it is left as it is";
-    if (!reason.empty() || !ReplaceFile(cfgPath, text, reason)) {
+    if (!reason.empty() || !atomic_file::replace_file(cfgPath, text, true, reason)) {
         if (!writeFailing)
             Log("PersistentStorage: could not write {}: {}", cfgPath.string(), reason);
         writeFailing = true;

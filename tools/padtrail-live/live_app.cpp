@@ -698,7 +698,7 @@ void LiveApp::toggle_recording() {
     fs::path path;
     std::error_code error_code;
     for (int number = 1; path.empty() || fs::exists(fs::symlink_status(path, error_code)) ||
-                         tools::writer_holds(path);
+                         atomic_file::writer_holds(path);
          ++number)
         path = fmt::format("padtrail-live-recording-{}.txt", number);
     // A recording started now starts from the game state and the settings of now.

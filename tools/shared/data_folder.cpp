@@ -40,7 +40,7 @@ bool usable_data_folder(const fs::path& data, std::string& reason) {
         return false;
     }
     fs::path probe;
-    std::FILE* file = create_temporary(cfg / ".padtrail-probe", probe);
+    std::FILE* file = atomic_file::create_temporary(cfg / ".padtrail-probe", probe);
     if (!file) {
         reason =
             fmt::format("cannot write in {}: {}", printable(cfg.string()), std::strerror(errno));

@@ -28,8 +28,11 @@ fs::path copy_module(const fs::path& module, std::string& error) {
     std::FILE* file = nullptr;
     for (const fs::path& folder : temporary_folders()) {
         const fs::path target = folder / ("padtrail-live-" + module.filename().string());
-        remove_stale_temporaries(target);
-        file = create_temporary(target, copy);
+        atomic_file::remove_stale_temporaries(target);
+        // Private: a module others could write in a shared folder would be
+        // code they run in this program.
+        file = atomic_file::create_temporary(target, copy,
+                                             fs::perms::owner_read | fs::perms::owner_write);
         if (file)
             break;
         const int reason = errno;

@@ -8,8 +8,12 @@
 //     beside it and renamed over the name only when complete (`commit`), so
 //     the old file stays whole until the new one is, a link stays a link and
 //     its target is what is replaced;
-//   - a device or FIFO (/dev/null, /dev/stdout, a pipe) is written in place,
-//     never replaced;
+//   - a device or FIFO (/dev/null, a pipe) is written in place, never
+//     replaced, and so is a name for one of the program's own descriptors
+//     (/dev/stdout, /dev/fd/N), through that descriptor: a shell's >> still
+//     appends;
+//   - a link another user planted in a shared sticky folder (/tmp) is refused,
+//     as the system refuses to follow it;
 //   - temporary files never accumulate: one is removed when the output is
 //     abandoned, on SIGINT and SIGTERM (see interrupts.h), and one left by a
 //     killed process is removed by the next `prepare` of the same name, while
@@ -22,7 +26,12 @@
 #include <string>
 #include <string_view>
 
+#include "atomic_file.h"
+
 namespace tools {
+
+using atomic_file::landing_place;
+using atomic_file::same_file;
 
 class OutputFile {
   public:
@@ -36,9 +45,10 @@ class OutputFile {
     bool prepare(const std::filesystem::path& path);
     bool is_prepared() const { return !path_.empty(); }
     void write(std::string_view text);
-    // Whether the output is written in place (a device, a FIFO), where what
-    // was written cannot be written over.
-    bool in_place() const { return is_prepared() && temporary_.empty(); }
+    // Whether the output is written in place (a device, a FIFO, one of the
+    // program's own descriptors), where what was written cannot be written
+    // over.
+    bool in_place() const { return is_prepared() && in_place_; }
     // Writes `text` over what was written at `offset` of a file written
     // beside its name (not in place); false when it cannot.
     bool overwrite(std::uint64_t offset, std::string_view text);
@@ -55,23 +65,16 @@ class OutputFile {
     bool open_in_place();
     void fail(std::string reason);
 
-    std::filesystem::path path_;       // as given
-    std::filesystem::path landing_;    // where it lands: links followed
-    std::filesystem::path temporary_;  // empty when written in place
-    std::FILE* file_ = nullptr;
+    std::filesystem::path path_;     // as given
+    std::filesystem::path landing_;  // where it lands: links followed
+    bool in_place_ = false;
+    std::FILE* file_ = nullptr;  // written in place
+    atomic_file::AtomicFile replacement_;
     std::string failure_;
 };
 
 // Prepares `path`, writes `text` and commits; false with `reason` set.
 bool write_whole_file(const std::filesystem::path& path, std::string_view text,
                       std::string& reason);
-
-// Where writing `path` lands: made absolute, links followed (also one whose
-// target does not exist yet), `..` resolved.
-std::filesystem::path landing_place(std::filesystem::path path);
-
-// Whether two names reach one file: the same landing place, or one file under
-// two names (hard links included).
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace tools

@@ -17,13 +17,14 @@ namespace {
 
 // Folders of killed runs: their marks are stale, or gone.
 void remove_abandoned(const fs::path& target) {
-    remove_stale_temporaries(target);
+    atomic_file::remove_stale_temporaries(target);
     const std::string name = target.filename().string();
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
         const fs::path& folder = entry.path();
         const std::string mark = folder.filename().string();
-        if (folder.extension() != ".d" || !is_temporary_name(folder.stem().string(), name))
+        if (folder.extension() != ".d" ||
+            !atomic_file::is_temporary_name(folder.stem().string(), name))
             continue;
         std::error_code ignored;
         if (!fs::exists(fs::symlink_status(folder.parent_path() / folder.stem(), ignored)) &&
@@ -43,13 +44,18 @@ bool ScratchFolder::create(const std::string& name, std::string& error) {
     }
     const fs::path target = folders.front() / name;
     remove_abandoned(target);
-    held_ = create_temporary(target, mark_);
+    held_ = atomic_file::create_temporary(target, mark_,
+                                          fs::perms::owner_read | fs::perms::owner_write);
     std::error_code failure;
     if (held_) {
         folder_ = mark_;
         folder_ += ".d";
-        if (fs::create_directory(folder_, failure))
-            return true;
+        // The run's own: nobody else's to read or write.
+        if (fs::create_directory(folder_, failure)) {
+            fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, failure);
+            if (!failure)
+                return true;
+        }
     }
     error = fmt::format("cannot make a folder in {}: {}", printable(folders.front().string()),
                         held_ ? failure.message() : std::strerror(errno));

@@ -1,0 +1,124 @@
+#include "atomic_file.h"
+
+#include <cerrno>
+#include <climits>  // LONG_MAX
+#include <cstring>  // std::strerror
+#include <system_error>
+
+#include "system_file.h"
+
+namespace atomic_file {
+
+namespace fs = std::filesystem;
+
+bool AtomicFile::begin(const fs::path& target, bool text) {
+    abandon();
+    failure_.clear();
+    target_ = target;
+    std::error_code error;
+    const fs::file_status old = fs::status(target, error);
+    const bool replacing = fs::is_regular_file(old);
+    remove_stale_temporaries(target);
+    // Owner-only until the old file's own permissions are given, before the
+    // first byte: a private file is never readable by others, not even for a
+    // moment.
+    file_ =
+        create_temporary(target, temporary_, replacing ? fs::perms(0600) : fs::perms(0666), text);
+    if (!file_) {
+        fail(std::strerror(errno));
+        temporary_.clear();
+        return false;
+    }
+    if (replacing) {
+        system::keep_owner(file_, target);
+        if (!system::set_mode(file_, temporary_, old.permissions() & fs::perms::mask)) {
+            fail(std::strerror(errno));
+            abandon();
+            return false;
+        }
+    }
+    return true;
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (!file_ || !failure_.empty() || bytes.empty())
+        return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        fail(std::strerror(errno));
+}
+
+bool AtomicFile::overwrite(std::uint64_t offset, std::string_view bytes) {
+    if (!file_ || !failure_.empty())
+        return false;
+    if (offset > static_cast<std::uint64_t>(LONG_MAX) ||
+        std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fseek(file_, 0, SEEK_END) != 0) {
+        fail(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (!file_)
+        return false;
+    if (std::fflush(file_) != 0)
+        fail(std::strerror(errno));
+    if (std::fclose(file_) != 0)
+        fail(std::strerror(errno));
+    file_ = nullptr;
+    if (failure_.empty()) {
+        std::error_code error;
+        fs::rename(temporary_, target_, error);
+        if (error)
+            fail(error.message());
+    }
+    const bool ok = failure_.empty();
+    abandon();
+    return ok;
+}
+
+void AtomicFile::abandon() {
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) {
+        std::error_code ignored;
+        fs::remove(temporary_, ignored);  // gone already after a rename
+    }
+    temporary_.clear();
+}
+
+void AtomicFile::fail(std::string reason) {
+    if (failure_.empty())
+        failure_ = std::move(reason);
+}
+
+bool replace_file(const fs::path& path, std::string_view content, bool text, std::string& reason) {
+    std::string refusal;
+    const fs::path target = landing_place(path, &refusal);
+    if (!refusal.empty()) {
+        reason = refusal;
+        return false;
+    }
+    std::error_code error;
+    const fs::file_status old = fs::status(target, error);
+    if (fs::is_regular_file(old)) {
+        if ((old.permissions() & fs::perms::owner_write) == fs::perms::none) {
+            reason = "the file is read-only";
+            return false;
+        }
+        if (!system::may_write(target, reason))
+            return false;
+    }
+    AtomicFile file;
+    if (file.begin(target, text)) {
+        file.write(content);
+        file.commit();
+    }
+    reason = file.failure();
+    return reason.empty();
+}
+
+}  // namespace atomic_file

@@ -1,0 +1,62 @@
+#pragma once
+// A file replaced whole or not at all: the new content goes to a temporary
+// file of this writer's own beside the target (temporary_file.h), created new
+// with the permissions, owner and group it will keep, and is renamed over the
+// target only once it is complete and flushed. A reader always sees the whole
+// old file or the whole new one; a writer that fails or is killed leaves the
+// old file as it was (and a temporary file the next writer removes).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "landing_place.h"
+#include "temporary_file.h"
+
+namespace atomic_file {
+
+class AtomicFile {
+  public:
+    AtomicFile() = default;
+    ~AtomicFile() { abandon(); }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts new content for `target` (a regular file or nothing yet; a link
+    // is the caller's to follow first): the temporary file, with the old
+    // file's permissions, owner and group from its first byte (a new file's
+    // under the umask when there is none). False with failure() set.
+    bool begin(const std::filesystem::path& target, bool text = false);
+    void write(std::string_view bytes);
+    // Writes `bytes` over those written at `offset`; false when it cannot.
+    bool overwrite(std::uint64_t offset, std::string_view bytes);
+    // Flushes, closes and renames the temporary file over the target; false
+    // with failure() set when anything written was lost (the old file then
+    // stays as it was, and the temporary file is removed).
+    bool commit();
+    // Drops what was written; the old file stays as it was.
+    void abandon();
+
+    bool active() const { return file_ != nullptr; }
+    const std::filesystem::path& temporary() const { return temporary_; }
+    // Why the file failed, empty while it has not.
+    const std::string& failure() const { return failure_; }
+
+  private:
+    void fail(std::string reason);
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    std::FILE* file_ = nullptr;
+    std::string failure_;
+};
+
+// Replaces the file at `path` (through links, as landing_place follows them)
+// with `content`, as text or bytes. A file its owner made read-only, or that
+// this process may not write, is left alone. False with `reason` set when the
+// file was not replaced.
+bool replace_file(const std::filesystem::path& path, std::string_view content, bool text,
+                  std::string& reason);
+
+}  // namespace atomic_file

@@ -1,0 +1,72 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>  // std::strerror
+#include <cwctype>
+
+#include "system_file.h"
+
+namespace atomic_file::system {
+
+namespace fs = std::filesystem;
+
+std::FILE* create_exclusive(const fs::path& path, bool text, fs::perms) {
+    // Wide names, so any path the file system allows works. The file is open
+    // without delete sharing: while it is, no other writer can remove it.
+    const int fd = ::_wopen(
+        path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT | (text ? _O_TEXT : _O_BINARY),
+        _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::_wfdopen(fd, text ? L"w" : L"wb");
+    if (!file)
+        ::_close(fd);
+    return file;
+}
+
+bool set_mode(std::FILE*, const fs::path& path, fs::perms mode) {
+    // Windows keeps only the read-only attribute.
+    std::error_code error;
+    fs::permissions(path, mode, fs::perm_options::replace, error);
+    return !error;
+}
+
+void keep_owner(std::FILE*, const fs::path&) {
+    // A new file in the folder gets the folder's access rules, as the old one did.
+}
+
+bool may_write(const fs::path& path, std::string& reason) {
+    std::FILE* probe = ::_wfopen(path.c_str(), L"r+");
+    if (!probe) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::fclose(probe);
+    return true;
+}
+
+void remove_if_abandoned(const fs::path& temporary) {
+    ::_wremove(temporary.c_str());  // fails for a file a live writer holds
+}
+
+std::FILE* open_own(const fs::path& path, bool& is_own) {
+    // The null device, by its name in any case, bare or as \\.\NUL.
+    std::wstring name = path.wstring();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    is_own = name == L"NUL" || name == L"\\\\.\\NUL";
+    return is_own ? ::_wfopen(L"NUL", L"wb") : nullptr;
+}
+
+std::FILE* open_in_place(const fs::path& path) {
+    return ::_wfopen(path.c_str(), L"wb");
+}
+
+std::string planted_link(const fs::path&) {
+    return "";  // no shared sticky folders to plant links in
+}
+
+}  // namespace atomic_file::system
