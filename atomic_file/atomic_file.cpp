@@ -11,6 +11,19 @@ namespace atomic_file {
 
 namespace fs = std::filesystem;
 
+SystemCalls& system_calls() {
+    static SystemCalls calls = {
+        [](const void* data, std::size_t size, std::FILE* file) {
+            return std::fwrite(data, 1, size, file);
+        },
+        [](std::FILE* file) { return std::fflush(file); },
+        [](const fs::path& from, const fs::path& to, std::error_code& error) {
+            fs::rename(from, to, error);
+        },
+    };
+    return calls;
+}
+
 bool AtomicFile::begin(const fs::path& target, bool text) {
     abandon();
     failure_.clear();
@@ -43,7 +56,7 @@ bool AtomicFile::begin(const fs::path& target, bool text) {
 void AtomicFile::write(std::string_view bytes) {
     if (!file_ || !failure_.empty() || bytes.empty())
         return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    if (system_calls().write(bytes.data(), bytes.size(), file_) != bytes.size())
         fail(std::strerror(errno));
 }
 
@@ -52,7 +65,7 @@ bool AtomicFile::overwrite(std::uint64_t offset, std::string_view bytes) {
         return false;
     if (offset > static_cast<std::uint64_t>(LONG_MAX) ||
         std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
-        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        system_calls().write(bytes.data(), bytes.size(), file_) != bytes.size() ||
         std::fseek(file_, 0, SEEK_END) != 0) {
         fail(std::strerror(errno));
         return false;
@@ -63,14 +76,14 @@ bool AtomicFile::overwrite(std::uint64_t offset, std::string_view bytes) {
 bool AtomicFile::commit() {
     if (!file_)
         return false;
-    if (std::fflush(file_) != 0)
+    if (system_calls().flush(file_) != 0)
         fail(std::strerror(errno));
     if (std::fclose(file_) != 0)
         fail(std::strerror(errno));
     file_ = nullptr;
     if (failure_.empty()) {
         std::error_code error;
-        fs::rename(temporary_, target_, error);
+        system_calls().rename(temporary_, target_, error);
         if (error)
             fail(error.message());
     }

@@ -10,11 +10,23 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "landing_place.h"
 #include "temporary_file.h"
 
 namespace atomic_file {
+
+// The calls through which writing a replacement fails when the disk fills up
+// or the rename is refused; a test replaces them to make that happen in
+// process.
+struct SystemCalls {
+    std::size_t (*write)(const void* data, std::size_t size, std::FILE* file);
+    int (*flush)(std::FILE* file);
+    void (*rename)(const std::filesystem::path& from, const std::filesystem::path& to,
+                   std::error_code& error);
+};
+SystemCalls& system_calls();
 
 class AtomicFile {
   public:

@@ -9,6 +9,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>  // flock
+#include <sys/stat.h>  // umask
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "live_app.h"
+#include "module_copy.h"
 #include "plugin_fixture.h"
 #include "raster.h"
 #include "session_runner.h"
@@ -382,6 +384,16 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
     std::filesystem::current_path(before);
     if (mounted)
         std::system(("umount " + noexec).c_str());
+    // The copy is the program's alone, whatever the umask: in a shared folder
+    // a module others could write would be code they run here.
+    unsetenv("TMPDIR");
+    const mode_t umask_before = ::umask(0);
+    std::string error;
+    const std::filesystem::path copy = tools::copy_module(PADTRAIL_MODULE, error);
+    ::umask(umask_before);
+    ASSERT_FALSE(copy.empty()) << error;
+    EXPECT_EQ(std::filesystem::status(copy).permissions(), std::filesystem::perms(0600));
+    std::filesystem::remove(copy);
     tmpdir ? setenv("TMPDIR", tmpdir->c_str(), 1) : unsetenv("TMPDIR");
 }
 #endif

@@ -564,6 +564,84 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
 }
 #endif
 
+#ifndef _WIN32
+// A name for one of the program's own descriptors is written through it: a
+// shell's >> keeps what the file held, and a pipe is written as a pipe.
+TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
+    const std::string program =
+        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
+    std::ofstream(Path("short.txt")) << "frame 1\n";
+    // Runs the program with `fd` (1 or 2) going to `target`; its exit status.
+    auto run_into = [&](int fd, int target, const char* name) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 3 - fd);
+            dup2(target, fd);
+            execl(program.c_str(), program.c_str(), Path("short.txt").c_str(), "--data",
+                  Path("data").c_str(), "--trace", name, nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const auto& [fd, name] : {std::pair{1, "/dev/stdout"},
+                                   {1, "/dev/fd/1"},
+                                   {1, "/proc/self/fd/1"},
+                                   {2, "/dev/stderr"}}) {
+        std::ofstream(Path("session.log")) << "earlier\n";
+        const int log = open(Path("session.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(run_into(fd, log, name), 0) << name;
+        close(log);
+        const std::string written = ReadFile(Path("session.log"));
+        EXPECT_TRUE(written.starts_with("earlier\n{\"frame\":0,")) << name << ": " << written;
+    }
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
+    const pid_t reader = fork();
+    if (reader == 0) {  // reads it all, as `| wc` would
+        close(pipe_ends[1]);
+        char buffer[4096];
+        std::size_t total = 0;
+        for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+            total += static_cast<std::size_t>(got);
+        _exit(total > 100 ? 0 : 1);
+    }
+    close(pipe_ends[0]);
+    EXPECT_EQ(run_into(1, pipe_ends[1], "/dev/stdout"), 0);
+    close(pipe_ends[1]);
+    int read_status = 0;
+    waitpid(reader, &read_status, 0);
+    EXPECT_TRUE(WIFEXITED(read_status) && WEXITSTATUS(read_status) == 0) << read_status;
+
+    // A link another user planted in a shared sticky folder is refused, as
+    // the system refuses to follow it: nothing it leads to is replaced.
+    if (geteuid() != 0)
+        return;  // giving a link to another user takes root
+    std::filesystem::create_directory(Path("shared"));
+    std::filesystem::permissions(Path("shared"), std::filesystem::perms(01777));
+    std::ofstream(Path("victim.txt")) << "not yours";
+    std::filesystem::create_symlink(Path("victim.txt"), Path("shared/trace.jsonl"));
+    ASSERT_EQ(lchown(Path("shared/trace.jsonl").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(RunScript("frame 1\n", {"--trace", Path("shared/trace.jsonl")}), 2);
+    EXPECT_NE(err.str().find("--trace: cannot write " + Path("shared/trace.jsonl") +
+                             ": a link another user placed in a shared folder"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(ReadFile(Path("victim.txt")), "not yours");
+}
+#else
+TEST_F(Runner, TheNullDeviceIsWrittenInPlace) {
+    for (const char* name : {"NUL", "nul", "\\\\.\\NUL"}) {
+        EXPECT_EQ(RunScript("frame 1\n", {"--trace", name}), 0) << name << err.str();
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("NUL")) << entry.path();
+    }
+}
+#endif
+
 TEST_F(Runner, PictureCleanUpSparesWhatTheRunReadsAndAnAnimationHoldsLongPauses) {
     std::filesystem::create_directories(Path("frames"));
     const std::string script = Path("frames/frame-000009.png");

@@ -344,6 +344,25 @@ TEST_F(Storage, AFileLargerThanTheHostReadsIsLeftAlone) {
     EXPECT_NE(ReadFile(CfgPath()).find("pdt_posx \"270\""), std::string::npos);
 }
 
+#ifndef _WIN32  // links take privileges on Windows
+// A cfg file kept elsewhere (a dotfiles folder) and linked in: the link stays,
+// what it leads to is rewritten.
+TEST_F(Storage, ACfgFileThatIsALinkStaysALink) {
+    const auto dotfiles = data.path() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    std::filesystem::create_directories(CfgPath().parent_path());
+    std::ofstream(dotfiles / "Padtrail.cfg") << "pdt_size \"300\" //saved\n";
+    std::filesystem::create_symlink(dotfiles / "Padtrail.cfg", CfgPath());
+    LoadAndSettle();
+    Console("pdt_posx 250");
+    EXPECT_TRUE(std::filesystem::is_symlink(CfgPath()));
+    const std::string saved = ReadFile(dotfiles / "Padtrail.cfg");
+    EXPECT_NE(saved.find("pdt_posx \"250\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("pdt_size \"300\""), std::string::npos) << saved;
+    EXPECT_EQ(FolderNames(dotfiles), std::vector<std::string>{"Padtrail.cfg"});
+}
+#endif
+
 #ifndef _WIN32  // the lock a live writer holds
 TEST_F(Storage, ATemporaryFileAKilledWriterLeftIsRemovedByTheNextWrite) {
     LoadAndSettle();

@@ -1,0 +1,147 @@
+// The atomic-file protocol on its own: whole or not at all whatever fails,
+// final permissions from the first byte, and links followed as the system
+// follows them.
+#include <cerrno>
+#include <cstring>  // std::strerror
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "atomic_file.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Puts the real calls back however a test ends.
+struct FaultyCalls {
+    FaultyCalls() : saved(atomic_file::system_calls()) {}
+    ~FaultyCalls() { atomic_file::system_calls() = saved; }
+    atomic_file::SystemCalls saved;
+};
+
+TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "settings.cfg";
+    const struct {
+        const char* fault;
+        void (*make)(atomic_file::SystemCalls&);
+        const char* reason;
+    } rows[] = {
+        {"none", [](atomic_file::SystemCalls&) {}, ""},
+        {"a full disk at the write",
+         [](atomic_file::SystemCalls& calls) {
+             calls.write = [](const void*, std::size_t, std::FILE*) -> std::size_t {
+                 errno = ENOSPC;
+                 return 0;
+             };
+         },
+         std::strerror(ENOSPC)},
+        {"a full disk at the flush",
+         [](atomic_file::SystemCalls& calls) {
+             calls.flush = [](std::FILE*) {
+                 errno = ENOSPC;
+                 return EOF;
+             };
+         },
+         std::strerror(ENOSPC)},
+        {"a refused rename",
+         [](atomic_file::SystemCalls& calls) {
+             calls.rename = [](const fs::path&, const fs::path&, std::error_code& error) {
+                 error = std::make_error_code(std::errc::permission_denied);
+             };
+         },
+         "Permission denied"},
+    };
+    for (const auto& row : rows) {
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << "the old settings\n";
+        FaultyCalls faulty;
+        row.make(atomic_file::system_calls());
+        std::string reason;
+        const bool replaced =
+            atomic_file::replace_file(target, "the new settings\n", false, reason);
+        EXPECT_EQ(replaced, *row.reason == '\0') << row.fault;
+        EXPECT_EQ(reason, row.reason) << row.fault;
+        EXPECT_EQ(ReadBytes(target), replaced ? "the new settings\n" : "the old settings\n")
+            << row.fault;
+        EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"}) << row.fault;
+    }
+}
+
+#ifndef _WIN32  // modes, owners and links
+// The new content is never readable by more than the old file was, not even
+// while it is written; a new file gets what the umask gives.
+TEST(AtomicFile, TheTemporaryFileHasItsFinalPermissionsFromTheStart) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "out.txt";
+    const mode_t umask_before = ::umask(0);
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604)}) {
+        std::ofstream(target) << "old";
+        fs::permissions(target, mode);
+        atomic_file::AtomicFile file;
+        ASSERT_TRUE(file.begin(target)) << file.failure();
+        EXPECT_EQ(fs::status(file.temporary()).permissions(), mode);
+        file.write("new");
+        ASSERT_TRUE(file.commit()) << file.failure();
+        EXPECT_EQ(fs::status(target).permissions(), mode);
+    }
+    fs::remove(target);
+    atomic_file::AtomicFile fresh;
+    ASSERT_TRUE(fresh.begin(target));
+    EXPECT_EQ(fs::status(fresh.temporary()).permissions(), fs::perms(0666));
+    fresh.abandon();
+    // A private temporary file stays private under any umask.
+    fs::path temporary;
+    std::FILE* file = atomic_file::create_temporary(target, temporary,
+                                                    fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fs::status(temporary).permissions(), fs::perms(0600));
+    std::fclose(file);
+    ::umask(umask_before);
+}
+
+// A link is followed: it stays, and what it leads to is replaced. In a shared
+// sticky folder (like /tmp), a link that belongs to neither this user nor the
+// folder's owner is not, as the kernel's protected_symlinks would not.
+TEST(AtomicFile, LinksAreFollowedButNotOnesAnotherUserPlanted) {
+    TempFolder folder;
+    const fs::path dotfiles = folder.path() / "dotfiles", shared = folder.path() / "shared";
+    fs::create_directories(dotfiles);
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777));
+    std::ofstream(dotfiles / "real.cfg") << "old";
+    const fs::path link = shared / "linked.cfg";
+    fs::create_symlink(dotfiles / "real.cfg", link);
+    std::string reason;
+    ASSERT_TRUE(atomic_file::replace_file(link, "mine", false, reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(dotfiles / "real.cfg"), "mine");
+    if (::geteuid() != 0)
+        return;  // giving a link to another user takes root
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(atomic_file::replace_file(link, "planted", false, reason));
+    EXPECT_EQ(reason, "a link another user placed in a shared folder (" + link.string() +
+                          "): it is not followed");
+    EXPECT_EQ(ReadBytes(dotfiles / "real.cfg"), "mine");
+    EXPECT_TRUE(fs::is_symlink(link));
+    // The folder's owner's link, or one outside a sticky world-writable folder.
+    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    EXPECT_TRUE(atomic_file::replace_file(link, "the owner's", false, reason)) << reason;
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    fs::permissions(shared, fs::perms(0777));
+    EXPECT_TRUE(atomic_file::replace_file(link, "not sticky", false, reason)) << reason;
+    EXPECT_EQ(ReadBytes(dotfiles / "real.cfg"), "not sticky");
+}
+#endif
+
+}  // namespace
