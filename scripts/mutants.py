@@ -34,7 +34,7 @@ TREE = os.path.join(WORK, "tree")
 BUILD = os.path.join(WORK, "build")
 RESULTS = os.path.join(WORK, "results.jsonl")
 EQUIVALENT = os.path.join(REPO, "tests", "equivalent-mutants.txt")
-DEFAULT_TARGETS = ["Padtrail", "host", "tools", "sdk/src"]
+DEFAULT_TARGETS = ["Padtrail", "atomic_file", "host", "tools", "sdk/src"]
 
 # ---------------------------------------------------------------------------
 # Finding mutants

@@ -135,9 +135,10 @@ TEST(AtomicFile, LinksAreFollowedButNotOnesAnotherUserPlanted) {
     EXPECT_EQ(ReadBytes(dotfiles / "real.cfg"), "mine");
     EXPECT_TRUE(fs::is_symlink(link));
     // The folder's owner's link, or one outside a sticky world-writable folder.
-    ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
     EXPECT_TRUE(atomic_file::replace_file(link, "the owner's", false, reason)) << reason;
-    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(ReadBytes(dotfiles / "real.cfg"), "the owner's");
+    ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
     fs::permissions(shared, fs::perms(0777));
     EXPECT_TRUE(atomic_file::replace_file(link, "not sticky", false, reason)) << reason;
     EXPECT_EQ(ReadBytes(dotfiles / "real.cfg"), "not sticky");

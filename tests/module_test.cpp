@@ -152,6 +152,26 @@ TEST(ModuleLoading, RefusesAModuleCutShort) {
                 << size << ": " << error;
         }
     }
+#ifndef _WIN32
+    // A module without section headers (stripped of them) cut short: its
+    // segments name what is missing.
+    std::string headless = whole;
+    std::fill(headless.begin() + 40, headless.begin() + 48, '\0');  // e_shoff
+    const auto number = [&](std::size_t at, int bytes) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, headless.data() + at, bytes);  // little-endian, as the file
+        return value;
+    };
+    std::uint64_t segments_end = 0;
+    for (std::uint64_t i = 0; i < number(56, 2); ++i) {
+        const std::uint64_t header = number(32, 8) + i * number(54, 2);
+        segments_end = std::max(segments_end, number(header + 8, 8) + number(header + 32, 8));
+    }
+    std::ofstream(part, std::ios::binary | std::ios::trunc) << headless.substr(0, segments_end - 1);
+    std::string cut;
+    EXPECT_EQ(h.load(part, cut), nullptr);
+    EXPECT_NE(cut.find("cut short: its segments end at byte"), std::string::npos) << cut;
+#endif
     std::ofstream(part, std::ios::binary | std::ios::trunc) << whole;
     std::string error;
     EXPECT_NE(h.load(part, error), nullptr) << error;
