@@ -715,18 +715,54 @@ TEST_F(Runner, AnUnusableDataFolderFailsWithItsReason) {
 }
 
 TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
-    std::filesystem::create_directories(Path("frames"));
-    for (const char* name : {"frame-000007.png", "frame-000012.png", "keep.png"})
+    ASSERT_EQ(RunScript("frame 4\n", {"--png-dir", Path("frames")}), 0) << err.str();
+    // Only pictures this program wrote go: a file that merely has the name
+    // stays, and so does any other.
+    for (const char* name : {"frame-000020.png", "keep.png"})
         std::ofstream(Path("frames") + "/" + name) << "old";
     ASSERT_EQ(RunScript("frame 2\n", {"--png-dir", Path("frames")}), 0) << err.str();
-    EXPECT_NE(out.str().find("padtrail-host: removed 2 frame pictures of an earlier run from " +
+    EXPECT_NE(out.str().find("padtrail-host: removed 4 frame pictures of an earlier run from " +
                              Path("frames")),
               std::string::npos)
         << out.str();
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Path("frames")))
         names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"frame-000000.png", "frame-000001.png", "keep.png"}));
+    EXPECT_EQ(names, (std::set<std::string>{"frame-000000.png", "frame-000001.png",
+                                            "frame-000020.png", "keep.png"}));
+    EXPECT_EQ(ReadFile(Path("frames/frame-000020.png")), "old");
+
+    // A name the run would write a picture to is checked before it runs
+    // against what it reads and writes.
+    std::filesystem::create_directories(Path("out"));
+    std::ofstream(Path("out/frame-000001.png")) << "frame 2\n";
+    EXPECT_EQ(Run({Path("out/frame-000001.png"), "--data", Path("data"), "--png-dir", Path("out")}),
+              2);
+    EXPECT_NE(err.str().find("--png-dir would write frame-000001.png over the session script"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(ReadFile(Path("out/frame-000001.png")), "frame 2\n");
+    const struct {
+        std::string script;
+        std::vector<std::string> more;
+        const char* message;
+    } rows[] = {
+        {"frame 2\n",
+         {"--trace", Path("out/frame-000001.png")},
+         "--png-dir would write frame-000001.png over --trace"},
+        {"frame 1\nframe 1\n",
+         {"--settings-text", Path("out/frame-000001.png")},
+         "--png-dir would write frame-000001.png over --settings-text"},
+        {"frame 1\n", {"--trace", Path("out/frame-000001.png")}, nullptr},  // not written
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = row.more;
+        args.insert(args.end(), {"--png-dir", Path("out")});
+        EXPECT_EQ(RunScript(row.script, args), row.message ? 2 : 0) << row.script << err.str();
+        if (row.message) {
+            EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
+        }
+    }
 }
 
 TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {

@@ -13,6 +13,7 @@
 #include "animation.h"
 #include "command_line.h"
 #include "data_folder.h"
+#include "frame_pictures.h"
 #include "interrupts.h"
 #include "output_file.h"
 #include "output_rule.h"
@@ -41,36 +42,6 @@ bool make_folder(const fs::path& folder, std::ostream& err) {
             << error.message() << "\n";
         return false;
     }
-    return true;
-}
-
-bool is_frame_picture(const fs::path& path) {
-    const std::string name = path.filename().string();
-    return name.size() == 16 && name.starts_with("frame-") && name.ends_with(".png") &&
-           name.find_first_not_of("0123456789", 6) == 12;
-}
-
-// Frames of an earlier run would sit among this run's as if they were its own;
-// a file this run reads or writes is never one of them.
-bool remove_old_frames(const fs::path& folder, const tools::OutputRule& rule, std::ostream& out,
-                       std::ostream& err) {
-    std::error_code error;
-    int removed = 0;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_regular_file() && is_frame_picture(entry.path()) &&
-            !rule.names(entry.path()) && fs::remove(entry.path(), error))
-            ++removed;
-        if (error)
-            break;
-    }
-    const std::string shown = tools::printable(folder.string());
-    if (error) {
-        err << "padtrail-host: cannot clear " << shown << ": " << error.message() << "\n";
-        return false;
-    }
-    if (removed)
-        out << "padtrail-host: removed " << removed << " frame pictures of an earlier run from "
-            << shown << "\n";
     return true;
 }
 
@@ -285,10 +256,10 @@ class Session {
             const host::Image image = host::rasterize(frame, crop.value_or(whole));
             const fs::path path =
                 *options_.png_dir /
-                (d.name.empty() ? fmt::format("frame-{:06}.png", frame.index) : d.name + ".png");
+                (d.name.empty() ? frame_picture_name(frame.index) : d.name + ".png");
             std::string bytes, error;
             if (host::encode_png(image, bytes, error) &&
-                tools::write_whole_file(path, bytes, error)) {
+                tools::write_whole_file(path, marked_picture(bytes), error)) {
                 pictures_.push_back(path);
             } else {
                 failed("--png-dir", path, error);
@@ -513,7 +484,10 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     output("--settings-text", options.settings_text);
     output("--animation", options.animation);
     output("--png-dir", options.png_dir);
-    if (const auto conflict = rule.conflict()) {
+    std::optional<std::string> conflict = rule.conflict();
+    if (!conflict && options.png_dir)
+        conflict = picture_conflict(*options.png_dir, directives, rule);
+    if (conflict) {
         err << "padtrail-host: " << *conflict << "\n";
         return 2;
     }

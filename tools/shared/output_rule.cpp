@@ -37,6 +37,14 @@ std::optional<std::string> OutputRule::conflict() const {
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string, std::filesystem::path>> OutputRule::named() const {
+    std::vector<std::pair<std::string, std::filesystem::path>> all;
+    for (const auto* list : {&inputs_, &outputs_})
+        for (const Named& named : *list)
+            all.emplace_back(named.what, named.path);
+    return all;
+}
+
 bool OutputRule::names(const std::filesystem::path& path) const {
     for (const auto* list : {&inputs_, &outputs_})
         for (const Named& named : *list)

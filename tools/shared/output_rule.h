@@ -25,6 +25,8 @@ class OutputRule {
     // Whether `path` is one of the inputs or outputs, which a clean-up must
     // leave alone.
     bool names(const std::filesystem::path& path) const;
+    // Every input and output, with what names it in messages.
+    std::vector<std::pair<std::string, std::filesystem::path>> named() const;
 
   private:
     struct Named {
