@@ -763,6 +763,10 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
             EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
         }
     }
+    // The demo's stills have names of their own.
+    EXPECT_EQ(Run({"--png-dir", Path("out"), "--trace", Path("out/live.png")}), 2);
+    EXPECT_NE(err.str().find("--png-dir would write live.png over --trace"), std::string::npos)
+        << err.str();
 }
 
 TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {
