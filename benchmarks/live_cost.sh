@@ -80,6 +80,9 @@ measure() {
 }
 
 export SDL_AUDIODRIVER=dummy
+# The example keeps its windows in imgui.ini in the current folder: the scratch
+# folder's, never the caller's.
+cd "$work"
 live=("$repo/build/padtrail-live" --data "$work/data" --size 1280x720 --fps 60)
 echo "CPU seconds over ${seconds} s at 60 frames a second, 1280x720, median of ${runs}:"
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -f cpu_seconds median measure)
