@@ -4,7 +4,8 @@
 # all the time, a frame every two ticks: 60 a second), and the system's own
 # accounting says the CPU seconds and the largest memory of each run. Cost
 # linear in time and memory bounded show as CPU a minute that stays level and
-# memory that does not grow. Measured, never asserted.
+# memory that grows no more than the same session's without the animation
+# (its script's directives are held whole). Measured, never asserted.
 #   bash benchmarks/animation_cost.sh [MINUTES ...]     (default 1 10 60)
 # Expects the plain build in build/.
 set -euo pipefail
@@ -13,7 +14,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 minutes=("$@")
 ((${#minutes[@]})) || minutes=(1 10 60)
-printf '%8s %8s %12s %14s %12s %12s\n' minutes frames "CPU s" "CPU s/minute" "memory MB" "file MB"
+printf '%8s %8s %10s %14s %11s %18s %9s\n' minutes frames "CPU s" "CPU s/minute" "memory MB" "without it, MB" "file MB"
 for m in "${minutes[@]}"; do
   # A circle a second, drawn as it turns.
   python3 - "$m" >"$work/session.txt" <<'PY'
@@ -27,8 +28,12 @@ PY
   /usr/bin/time -f '%U %S %M' -o "$work/time" "$repo/build/padtrail-host" "$work/session.txt" \
     --data "$work/data" --animation "$work/a.webp" >/dev/null
   read -r user sys kb <"$work/time"
-  awk -v m="$m" -v cpu="$user + $sys" -v user="$user" -v sys="$sys" -v kb="$kb" \
+  # The same session without the animation: what the script itself takes
+  # (its directives grow with it), so the difference is the animation's.
+  /usr/bin/time -f '%M' -o "$work/plain" "$repo/build/padtrail-host" "$work/session.txt" \
+    --data "$work/data" >/dev/null
+  awk -v m="$m" -v user="$user" -v sys="$sys" -v kb="$kb" -v plain="$(cat "$work/plain")" \
     -v size="$(stat -c %s "$work/a.webp")" 'BEGIN {
-      printf "%8d %8d %12.1f %14.2f %12.1f %12.1f\n", m, m * 3600, user + sys,
-        (user + sys) / m, kb / 1024, size / 1048576 }'
+      printf "%8d %8d %10.1f %14.2f %11.1f %18.1f %9.1f\n", m, m * 3600, user + sys,
+        (user + sys) / m, kb / 1024, plain / 1024, size / 1048576 }'
 done
