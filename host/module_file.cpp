@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -109,6 +110,21 @@ bool pe_whole(FileBytes& file, std::string& reason) {
     const std::uint64_t table = header + 24 + optional_size;
     if (!table_held(file, "section headers", table, sections, 40, reason))
         return false;
+    // A build with symbols ends in its COFF symbol table and the string table
+    // after it, whose first four bytes are its own length.
+    std::uint64_t symbols = 0, symbol_count = 0, strings_size = 0;
+    file.number(header + 12, 4, symbols);
+    file.number(header + 16, 4, symbol_count);
+    if (symbols != 0) {
+        if (!table_held(file, "symbols", symbols, symbol_count, 18, reason))
+            return false;
+        const std::uint64_t strings = symbols + symbol_count * 18;
+        if (!file.number(strings, 4, strings_size) || !file.holds(strings, strings_size)) {
+            reason = cut_short("symbol names", strings + std::max<std::uint64_t>(strings_size, 4),
+                               file.size());
+            return false;
+        }
+    }
     for (std::uint64_t i = 0; i < sections; ++i) {
         std::uint64_t raw_size = 0, raw_offset = 0;
         file.number(table + i * 40 + 16, 4, raw_size);

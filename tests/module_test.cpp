@@ -146,7 +146,10 @@ TEST(ModuleLoading, RefusesAModuleCutShort) {
          {std::size_t(5), std::size_t(64), std::size_t(512), whole.size() / 2, whole.size() - 1}) {
         std::ofstream(part, std::ios::binary | std::ios::trunc) << whole.substr(0, size);
         std::string error;
-        EXPECT_EQ(h.load(part, error), nullptr) << size;
+        host::LoadedPlugin* loaded = h.load(part, error);
+        EXPECT_EQ(loaded, nullptr) << size;
+        if (loaded)
+            h.unload(loaded);  // before the file under it is written again
         if (size > 64) {
             EXPECT_NE(error.find("Part.so: the module is cut short: its "), std::string::npos)
                 << size << ": " << error;
