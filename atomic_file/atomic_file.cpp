@@ -122,8 +122,13 @@ bool replace_file(const fs::path& path, std::string_view content, bool text, std
             reason = "the file is read-only";
             return false;
         }
-        if (!system::may_write(target, reason))
+        // Opening for update writes nothing; it asks whether this writer may.
+        std::FILE* probe = system::open_for_update(target);
+        if (!probe) {
+            reason = std::strerror(errno);
             return false;
+        }
+        std::fclose(probe);
     }
     AtomicFile file;
     if (file.begin(target, text)) {

@@ -25,9 +25,9 @@ bool set_mode(std::FILE* file, const std::filesystem::path& path, std::filesyste
 // Does nothing where the system has no owners, or when it is not allowed.
 void keep_owner(std::FILE* file, const std::filesystem::path& target);
 
-// Whether this process may write the existing file at `path`; nothing is
-// written. The system's reason in `reason` when not.
-bool may_write(const std::filesystem::path& path, std::string& reason);
+// Opens an existing file for reading and writing, to learn whether this
+// process may write it; nothing is written. Null, with errno set, when not.
+std::FILE* open_for_update(const std::filesystem::path& path);
 
 // Removes `temporary`, a writer's temporary file, when no live writer holds
 // it: one a killed writer left.

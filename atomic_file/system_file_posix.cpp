@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>  // std::strtol
-#include <cstring>  // std::strerror
 
 #include "system_file.h"
 
@@ -76,15 +75,8 @@ void keep_owner(std::FILE* file, const fs::path& target) {
     }
 }
 
-bool may_write(const fs::path& path, std::string& reason) {
-    // Opening for update writes nothing; it asks whether this writer may.
-    std::FILE* probe = std::fopen(path.c_str(), "r+");
-    if (!probe) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::fclose(probe);
-    return true;
+std::FILE* open_for_update(const fs::path& path) {
+    return std::fopen(path.c_str(), "r+");
 }
 
 void remove_if_abandoned(const fs::path& temporary) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>  // std::strerror
 #include <cwctype>
 
 #include "system_file.h"
@@ -38,14 +37,8 @@ void keep_owner(std::FILE*, const fs::path&) {
     // A new file in the folder gets the folder's access rules, as the old one did.
 }
 
-bool may_write(const fs::path& path, std::string& reason) {
-    std::FILE* probe = ::_wfopen(path.c_str(), L"r+");
-    if (!probe) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::fclose(probe);
-    return true;
+std::FILE* open_for_update(const fs::path& path) {
+    return ::_wfopen(path.c_str(), L"r+");
 }
 
 void remove_if_abandoned(const fs::path& temporary) {
