@@ -3,9 +3,10 @@
 // changes, frames, "writeconfig", unload and load, and trouble in the cfg
 // folder (links, folders and read-only files where the cfg file goes). After
 // every step the input capture's invariants must hold; the cfg file, once
-// written, must hold well-formed lines, one a variable; no write goes through
-// a link, and
-// no temporary file is left behind.
+// written, must hold well-formed lines, one a variable; a link as the cfg
+// file is followed (as a dotfiles folder's is) and what it leads to holds such
+// lines, but no write goes through a link at any other name, and no
+// temporary file is left behind.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -147,9 +148,9 @@ void make_trouble(std::uint8_t kind, const std::filesystem::path& cfg,
         fs::remove_all(temporary, ignored);
         fs::create_symlink(victim, temporary, ignored);
         break;
-    case 2:  // a link as the cfg file
+    case 2:  // a link as the cfg file, to a cfg file kept elsewhere
         fs::remove_all(cfg, ignored);
-        fs::create_symlink(victim, cfg, ignored);
+        fs::create_symlink(victim.parent_path() / "linked.cfg", cfg, ignored);
         break;
     case 3:  // a folder as the cfg file
         fs::remove_all(cfg, ignored);
@@ -196,8 +197,11 @@ const std::filesystem::path& folder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto cfg = folder() / "cfg" / "Padtrail.cfg";
     const auto victim = folder() / "victim.txt";
+    const auto linked = folder() / "linked.cfg";
     make_trouble(0, cfg, victim);  // every run starts from an empty folder
-    ino_t checked = 0;
+    std::error_code ignored;
+    std::filesystem::remove(linked, ignored);
+    ino_t checked = 0, checked_linked = 0;
     host::Host host(folder());
     host.game.mode = host::GameMode::training;
     host.game.local_car_present = true;
@@ -283,6 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plugin)
         unload();
     check_cfg(cfg, checked);
+    check_cfg(linked, checked_linked);
     check_folder(cfg.parent_path(), victim);
     return 0;
 }
