@@ -22,7 +22,6 @@ void remove_abandoned(const fs::path& target) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
         const fs::path& folder = entry.path();
-        const std::string mark = folder.filename().string();
         if (folder.extension() != ".d" ||
             !atomic_file::is_temporary_name(folder.stem().string(), name))
             continue;
