@@ -220,6 +220,7 @@ bool read_animation(const fs::path& path, DecodedAnimation& animation, std::stri
     animation = {};
     animation.width = static_cast<int>(info.canvas_width);
     animation.height = static_cast<int>(info.canvas_height);
+    animation.loop_count = static_cast<int>(info.loop_count);
     const std::size_t pixels = std::size_t(animation.width) * animation.height;
     while (WebPAnimDecoderHasMoreFrames(decoder)) {
         std::uint8_t* canvas = nullptr;

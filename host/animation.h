@@ -85,6 +85,7 @@ class AnimationWriter {
 struct DecodedAnimation {
     int width = 0;
     int height = 0;
+    int loop_count = -1;  // 0: for ever
     std::vector<std::vector<std::uint32_t>> frames;
     std::vector<int> ends_ms;
 };

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 #endif
@@ -590,6 +591,73 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 200);
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+}
+
+// WASD and the arrows move the stick as far as it goes, up on screen for W,
+// in about a sixth of a second, and back to the centre when let go.
+TEST_F(Live, TheKeysMoveTheStickAsAStickWould) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    const struct {
+        SDL_Keycode key;
+        const char* half_way;
+        const char* full;
+    } keys[] = {
+        {SDLK_w, "195,150", "195,105"}, {SDLK_UP, "195,150", "195,105"},
+        {SDLK_s, "195,240", "195,285"}, {SDLK_DOWN, "195,240", "195,285"},
+        {SDLK_a, "150,195", "105,195"}, {SDLK_LEFT, "150,195", "105,195"},
+        {SDLK_d, "240,195", "285,195"}, {SDLK_RIGHT, "240,195", "285,195"},
+    };
+    for (const auto& k : keys) {
+        const char* name = SDL_GetKeyName(k.key);
+        Key(k.key);
+        ASSERT_TRUE(app->frame(10));  // 10 ticks: half of the travel
+        EXPECT_EQ(Newest(), k.half_way) << name;
+        ASSERT_TRUE(app->frame(10));
+        EXPECT_EQ(Newest(), k.full) << name;
+        ASSERT_TRUE(app->frame(10));
+        EXPECT_EQ(Newest(), k.full) << name << " goes no further";
+        Key(k.key, SDL_KEYUP);
+        ASSERT_TRUE(app->frame(20));
+        EXPECT_EQ(Newest(), "195,195") << name << " let go";
+    }
+    // Both ways at once cancel out.
+    Key(SDLK_a);
+    Key(SDLK_RIGHT);
+    ASSERT_TRUE(app->frame(20));
+    EXPECT_EQ(Newest(), "195,195");
+    Key(SDLK_a, SDL_KEYUP);
+    Key(SDLK_RIGHT, SDL_KEYUP);
+    // A text field has the keyboard: the keys type, the stick stays.
+    Key(SDLK_F6);
+    ASSERT_TRUE(app->frame(1));
+    Key(SDLK_d);
+    ASSERT_TRUE(app->frame(20));
+    EXPECT_EQ(Newest(), "195,195");
+    Key(SDLK_d, SDL_KEYUP);
+}
+
+// Input runs at 120 ticks a second of real time, whatever the frames do, and
+// the game's clock with it: 1/120 s a tick.
+TEST_F(Live, TheGameRunsAtOneHundredAndTwentyTicksASecond) {
+    Start();
+    // Real time counts from the frame before: it is in the first frame's ticks.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(app->frame(0));
+    const auto ticks_before = app->ticks();
+    const double clock_before = app->host().game.clock();
+    double seconds = 0;
+    while (seconds < 0.5) {
+        SDL_Delay(5);
+        ASSERT_TRUE(app->frame());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    const auto ran = app->ticks() - ticks_before;
+    // Never ahead of real time; behind it by no more than a slow frame's
+    // ticks can lag (a loaded machine, a sanitizer).
+    EXPECT_LE(ran, static_cast<std::int64_t>(seconds * 120) + 1) << seconds << " s";
+    EXPECT_GE(ran, static_cast<std::int64_t>(seconds * 120 * 0.4)) << seconds << " s";
+    EXPECT_NEAR(app->host().game.clock() - clock_before, static_cast<double>(ran) / 120, 1e-9);
 }
 
 TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {

@@ -114,8 +114,11 @@ TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
         EXPECT_NE(out.str().find(std::string("  ") + name + ".png"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(Path("out/frame-000030.png")));
-    // Identical frames in a row (a frozen view) are one frame of the animation.
-    EXPECT_GT(Animation(Path("out/demo.webp")).frames.size(), 50u);
+    // Identical frames in a row (a frozen view) are one frame of the animation,
+    // which plays over and over, as the picture at the top of the README does.
+    const host::DecodedAnimation demo = Animation(Path("out/demo.webp"));
+    EXPECT_GT(demo.frames.size(), 50u);
+    EXPECT_EQ(demo.loop_count, 0);
     host::Image image;
     std::string error;
     ASSERT_TRUE(host::read_png(Path("out/settings.png"), image, error)) << error;

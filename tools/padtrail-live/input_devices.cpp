@@ -48,7 +48,14 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
                           const ViewSquare& view) {
     switch (event.type) {
     case SDL_KEYDOWN:
-        if (keyboard_free && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_SPACE)
+    case SDL_KEYUP:
+        // From the events, not SDL's keyboard state: SDL lets every held key
+        // go with an event when the window loses the keyboard, and a key
+        // pushed as an event is held as a typed one is.
+        if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
+            keys_held_[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+        if (event.type == SDL_KEYDOWN && keyboard_free && !event.key.repeat &&
+            event.key.keysym.scancode == SDL_SCANCODE_SPACE)
             jump_pressed_ = true;
         break;
     case SDL_CONTROLLERBUTTONDOWN:
@@ -114,9 +121,8 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
             pressed || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
         return stick;
     }
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
     auto held = [&](SDL_Scancode a, SDL_Scancode b) {
-        return keyboard_free && (keys[a] || keys[b]);
+        return keyboard_free && (keys_held_[a] || keys_held_[b]);
     };
     const float steer_target = (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) -
                                (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);

@@ -4,6 +4,7 @@
 // view, otherwise the keyboard.
 #include <SDL.h>
 
+#include <array>
 #include <string>
 
 namespace padtrail_live {
@@ -54,6 +55,7 @@ class InputDevices {
     float mouse_pitch_ = 0;
     float key_steer_ = 0;
     float key_pitch_ = 0;
+    std::array<bool, SDL_NUM_SCANCODES> keys_held_{};
 };
 
 }  // namespace padtrail_live
