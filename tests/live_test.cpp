@@ -146,6 +146,18 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
     ASSERT_TRUE(app->frame(30));
     EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[105,105]})"));
+    // Raw, with no dead zone: a tenth of the way is shown as it is.
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 3277);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "204,195");
+    SDL_Delay(260);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_NE(app->status().find("| controller: "), std::string::npos) << app->status();
+    EXPECT_NE(app->status().find("| stick +0.10 +0.00"), std::string::npos) << app->status();
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    ASSERT_TRUE(app->frame(30));
     // Another button is no jump.
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
     ASSERT_TRUE(app->frame(0));
@@ -279,6 +291,8 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
               std::string::npos)
         << app->host().console.lines().back();
     EXPECT_TRUE(app->last_frame().calls.empty());
+    EXPECT_NE(app->status().find("\nthe plugin could not load: F5 tries again"), std::string::npos)
+        << app->status();
     // Rebuilt: F5 again loads it.
     std::filesystem::copy_file(PADTRAIL_MODULE, module,
                                std::filesystem::copy_options::overwrite_existing);
@@ -577,6 +591,10 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 290, 110);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "285,105");
+    SDL_Delay(260);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_NE(app->status().find("| mouse | stick +1.00 -1.00"), std::string::npos)
+        << app->status();
     Motion(155, 245);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "150,240");
@@ -615,6 +633,14 @@ TEST_F(Live, TheKeysMoveTheStickAsAStickWould) {
         EXPECT_EQ(Newest(), k.half_way) << name;
         ASSERT_TRUE(app->frame(10));
         EXPECT_EQ(Newest(), k.full) << name;
+        if (k.key == SDLK_w) {
+            SDL_Delay(260);  // the status bar's counters are a quarter second behind
+            ASSERT_TRUE(app->frame(0));
+            EXPECT_NE(app->status().find(fmt::format(
+                          "| keyboard | stick +0.00 -1.00      | tick {} |", app->ticks())),
+                      std::string::npos)
+                << app->status();
+        }
         ASSERT_TRUE(app->frame(10));
         EXPECT_EQ(Newest(), k.full) << name << " goes no further";
         Key(k.key, SDL_KEYUP);
