@@ -102,10 +102,15 @@ bool read_script_text(const std::filesystem::path& path, std::string& text, std:
         return false;
     }
     // One byte more than allowed tells a file at the limit from a larger one,
-    // without reading an endless one (/dev/zero) to its end.
-    text.resize(kMaxScriptBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // without reading an endless one (/dev/zero) to its end. Read as it
+    // comes: a short script costs no buffer of the largest size.
+    text.clear();
+    char chunk[64 * 1024];
+    while (text.size() <= kMaxScriptBytes && in) {
+        const std::size_t wanted = std::min(sizeof chunk, kMaxScriptBytes + 1 - text.size());
+        in.read(chunk, static_cast<std::streamsize>(wanted));
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         reason = "reading it failed";
         return false;
