@@ -5,6 +5,7 @@
 #include <unistd.h>  // getpid
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,26 @@
 #include "command_line.h"
 #include "session_script.h"
 #include "fuzz_check.h"
+
+namespace {
+
+const std::filesystem::path& script_path() {
+    static const auto path = std::filesystem::temp_directory_path() /
+                             ("padtrail-script-fuzz-" + std::to_string(::getpid()) + ".txt");
+    return path;
+}
+
+// A run that ends as runs do leaves nothing behind; one that found a fault
+// keeps the last script as evidence.
+[[maybe_unused]] const bool kRemovedAtExit = [] {
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove(script_path(), ignored);
+    });
+    return true;
+}();
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -35,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(status != 2 || err.str().starts_with("padtrail-host: "), "the program names itself");
 
     // The script, from a file as the programs read it.
-    static const auto path = std::filesystem::temp_directory_path() /
-                             ("padtrail-script-fuzz-" + std::to_string(::getpid()) + ".txt");
+    static const std::filesystem::path& path = script_path();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << input.substr(split);
     std::vector<padtrail_host::Directive> directives;
     std::string message;

@@ -136,6 +136,8 @@ def hand_breaks(path):
         why = " ".join(r.lstrip("# ") for r in block if r.startswith("#"))
         rest = [r for r in block if not r.startswith("#")]
         block = []
+        if not rest:
+            continue  # words only
         if len(rest) != 3 or not rest[1].startswith("- ") or not rest[2].startswith("+ "):
             sys.exit("mutants: {}: a break is a path, a '- ' line and a '+ ' line: {}".format(
                 path, rest))
@@ -281,12 +283,13 @@ def run(mutants, results, equivalent):
     with open(RESULTS, "a", encoding="utf-8") as out:
         for n, m in enumerate(todo, 1):
             key = (m["file"], m["original"], m["mutated"])
+            begun = time.time()
             if key in equivalent:
                 result, killer = "EQUIVALENT", equivalent[key]
             else:
                 result, killer = session.run_one(m)
             entry = {k: m[k] for k in ("id", "file", "line", "operator", "original", "mutated")}
-            entry.update(result=result, killer=killer)
+            entry.update(result=result, killer=killer, seconds=round(time.time() - begun, 1))
             out.write(json.dumps(entry) + "\n")
             out.flush()
             results[m["id"]] = entry

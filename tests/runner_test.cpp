@@ -6,6 +6,7 @@
 #include <thread>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pty.h>        // forkpty
 #include <sys/file.h>   // flock
 #include <sys/ioctl.h>  // FIONREAD
 #include <sys/socket.h>
@@ -574,6 +575,64 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
 #endif
 
 #ifndef _WIN32
+// A long session shows its progress on stderr when that is a terminal, and a
+// file or a pipe gets none of it: each run is stopped (SIGINT) once it has run
+// longer than the second after which progress shows.
+TEST_F(Runner, ALongSessionShowsItsProgressOnlyOnATerminal) {
+    const std::string program =
+        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
+    std::ofstream(Path("long.txt")) << "tick 120000000 1 0 0\n";
+    std::vector<std::string> args = {program, Path("long.txt"), "--data", Path("data")};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    auto stop_and_wait = [](pid_t child) {
+        kill(child, SIGINT);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    };
+
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (shown.find(" s left") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        char buffer[256];
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    stop_and_wait(child);
+    close(terminal);
+    EXPECT_NE(shown.find("\r\x1b[Kpadtrail-host: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" s left"), std::string::npos) << shown;
+
+    const pid_t quiet = fork();
+    ASSERT_GE(quiet, 0);
+    if (quiet == 0) {
+        const int file = open(Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, 2);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    stop_and_wait(quiet);
+    const std::string written = ReadFile(Path("stderr.txt"));
+    EXPECT_EQ(written.find('\r'), std::string::npos) << written;
+    EXPECT_EQ(written.find('%'), std::string::npos) << written;
+}
+#endif
+
+#ifndef _WIN32
 // A name for one of the program's own descriptors is written through it: a
 // shell's >> keeps what the file held, and a pipe is written as a pipe.
 TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
@@ -870,6 +929,12 @@ TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(Path("data")));  // before anything ran
     EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,0,10"}), 2);
+    EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,10,0"}), 2);
+    // The smallest region there is.
+    EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,1,1", "--animation", Path("dot.webp")}), 0)
+        << err.str();
+    EXPECT_EQ(Animation(Path("dot.webp")).width, 1);
+    std::filesystem::remove_all(Path("data"));
 
     // A session that fails leaves no file, whole or half, under the name.
     std::ofstream(Path("text.so")) << "not a module";
