@@ -285,6 +285,13 @@ TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAModuleByBareName) {
     std::filesystem::current_path(before);
     ASSERT_EQ(status, 0) << err.str();
     EXPECT_EQ(IconsAt(285, 195), 1);
+
+    // Without --data: padtrail-data in the current folder.
+    std::filesystem::current_path(folder.path());
+    const int without_data = Run({"session.txt"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(without_data, 0) << err.str();
+    EXPECT_TRUE(std::filesystem::is_directory(Path("padtrail-data/cfg")));
 }
 
 TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
