@@ -521,6 +521,18 @@ TEST_F(Live, EscClosesTheInnermostThenQuits) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_TRUE(window->Active) << name;
     }
+    // Each key closes what it opened.
+    for (SDL_Keycode key : {SDLK_F11, SDLK_F1, SDLK_F2, SDLK_F6}) {
+        Key(key);
+        ASSERT_TRUE(app->frame(0));
+    }
+    ASSERT_TRUE(app->frame(0));
+    for (const char* name : windows)
+        EXPECT_FALSE(ImGui::FindWindowByName(name)->Active) << name << " after its key again";
+    for (SDL_Keycode key : {SDLK_F11, SDLK_F1, SDLK_F2, SDLK_F6})
+        Key(key);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
     for (std::size_t closed = 0; closed < std::size(windows); ++closed) {
         Tap(SDLK_ESCAPE);
         for (std::size_t i = 0; i < std::size(windows); ++i)
