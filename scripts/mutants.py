@@ -26,6 +26,7 @@ UNVIABLE and not counted. A test run's time limit is three times its time in
 the coverage build, at least 30 s: a hang counts as killed.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -232,23 +233,44 @@ class Session:
         with open(path, "w", encoding="utf-8") as f:
             f.write("\n".join(lines))
         try:
-            if cases != coverage_map.EVERY_CASE:
+            if cases == coverage_map.EVERY_CASE:
+                cases = []
+            else:
                 verdict = self.covering_tests(cases)
                 if verdict:
                     return verdict
-            # Nothing that reaches the line failed: the whole suite decides.
+            # Nothing that reaches the line failed: the rest of the suite decides.
             code, out = scratch_build.build(BUILD)
             if code != 0:
                 return "UNVIABLE", ""
-            code, failed = scratch_build.run_suite(BUILD, self.suite_limit)
-            if code is None:
-                return "KILLED", "timeout"
-            if code != 0:
-                return "KILLED", ",".join(failed) or "ctest"
-            return "SURVIVED", ""
+            return self.rest_of_suite(cases) or ("SURVIVED", "")
         finally:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original)
+
+    def rest_of_suite(self, already_run):
+        """Every test case but those that already passed, two programs at a time."""
+        passed = {}
+        for case in already_run:
+            program, _, name = case.partition(":")
+            passed.setdefault(program, []).append(name)
+
+        def run(program):
+            skipped = passed.get(program.name)
+            filter_ = ["-" + ":".join(skipped)] if skipped else []
+            code, out = program.run(filter_, timeout=self.suite_limit)
+            if code is None:
+                return "KILLED", program.name + ": timeout"
+            if code != 0:
+                failed = re.findall(r"^\[  FAILED  \] (\S+)", out, re.M)
+                return "KILLED", program.name + ":" + (failed[0] if failed else "exit {}".format(code))
+            return None
+
+        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+            for verdict in pool.map(run, self.programs.values()):
+                if verdict:
+                    return verdict
+        return None
 
     def covering_tests(self, cases):
         by_program = {}

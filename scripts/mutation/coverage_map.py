@@ -10,6 +10,7 @@ import subprocess
 import sys
 import time
 
+from . import scratch_build
 from .scratch_build import sh, test_programs
 
 EVERY_CASE = "*"  # a line the map cannot place: the whole suite decides
@@ -24,19 +25,6 @@ def tree_hash(tree, files):
             with open(full, "rb") as f:
                 digest.update(hashlib.sha256(f.read()).digest())
     return digest.hexdigest()
-
-
-def configure(tree, build):
-    if os.path.exists(os.path.join(build, "build.ninja")):
-        return
-    flags = "-O0 --coverage"
-    code, out = sh(["cmake", "-S", tree, "-B", build, "-G", "Ninja", "-DPADTRAIL_BENCHMARKS=OFF",
-                    "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_CXX_FLAGS=" + flags,
-                    "-DCMAKE_C_FLAGS=" + flags, "-DCMAKE_EXE_LINKER_FLAGS=--coverage",
-                    "-DCMAKE_MODULE_LINKER_FLAGS=--coverage",
-                    "-DCMAKE_SHARED_LINKER_FLAGS=--coverage"])
-    if code != 0:
-        sys.exit("mutants: cannot configure the coverage build:\n" + out)
 
 
 def gcno_files(build, source_names):
@@ -132,7 +120,7 @@ def build_map(tree, build, work, files, progress):
         if old.get("hash") == stamp:
             return old
     started = time.time()
-    configure(tree, build)
+    scratch_build.configure(tree, build, "-O0 --coverage", "--coverage")
     progress("mutants: building the coverage build")
     code, out = sh(["cmake", "--build", build, "-j", str(os.cpu_count() or 2)], timeout=3600)
     if code != 0:

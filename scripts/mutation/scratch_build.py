@@ -2,6 +2,7 @@
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -35,13 +36,21 @@ def copy_tree(repo, tree):
     return files
 
 
-def configure(tree, build):
-    if os.path.exists(os.path.join(build, "build.ninja")):
-        return
+def linker_flags(more=""):
+    """LLVM's linker where it is installed: a test program links in a tenth
+    of the time, and a mutant of the host library relinks a dozen."""
+    flags = (more + " -fuse-ld=lld").strip() if shutil.which("ld.lld") else more
+    return ["-DCMAKE_{}_LINKER_FLAGS={}".format(kind, flags)
+            for kind in ("EXE", "MODULE", "SHARED")]
+
+
+def configure(tree, build, compile_flags="-O1", link_flags=""):
     # Each mutant rebuilds a file or two and relinks: -O1 without debug
     # information builds in about half the time, and the tests still run fast.
+    # Configured every run, so a changed flag reaches an old build.
     code, out = sh(["cmake", "-S", tree, "-B", build, "-G", "Ninja", "-DPADTRAIL_BENCHMARKS=OFF",
-                    "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_CXX_FLAGS=-O1", "-DCMAKE_C_FLAGS=-O1"])
+                    "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_CXX_FLAGS=" + compile_flags,
+                    "-DCMAKE_C_FLAGS=" + compile_flags] + linker_flags(link_flags))
     if code != 0:
         sys.exit("mutants: cannot configure the scratch build:\n" + out)
 
