@@ -25,5 +25,5 @@ for target in plugin_session console script; do
     exit 1
   }
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$')
-  echo "fuzz: ${target}_fuzzer clean after ${runs} runs in ${seconds} s"
+  echo "fuzz: ${target}_fuzzer clean after ${runs} runs in ${seconds} s ($((runs / seconds)) a second)"
 done

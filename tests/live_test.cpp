@@ -544,7 +544,9 @@ TEST_F(Live, EscClosesTheInnermostThenQuits) {
 }
 
 TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
-    Start();
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    Start(options);
     ASSERT_TRUE(app->frame(12));
     // Never narrower than the status bar.
     int width = 0, height = 0;
@@ -567,6 +569,10 @@ TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     EXPECT_EQ(Value("pdt_posy"), "360");
     EXPECT_EQ(app->status().find("outside the window"), std::string::npos);
     EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_posx \"320\""), std::string::npos);
+    // Saved, and recorded as a player's change is.
+    ASSERT_EQ(app->close(), 0) << err.str();
+    const std::string recording = ReadFile(Path("recording.txt"));
+    EXPECT_NE(recording.find("pdt_posx\" \"320\"\n"), std::string::npos) << recording;
 }
 
 TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
@@ -763,6 +769,8 @@ TEST_F(Live, ARecordingStartsWithTheWholeStateAndEverySetting) {
     ASSERT_TRUE(app->frame(12));
     Tap(SDLK_F3);  // offline, where an ended match hides the view
     Tap(SDLK_F4);
+    Tap(SDLK_F8);
+    Tap(SDLK_F7);
     Key(SDLK_F9);
     ASSERT_TRUE(app->frame(0));
     for (int i = 0; i < 5; ++i)
@@ -787,7 +795,7 @@ TEST_F(Live, ARecordingStartsWithTheWholeStateAndEverySetting) {
         << started;
     const std::string f9 = ReadFile(Path("padtrail-live-recording-1.txt"));
     EXPECT_EQ(settings_before_input(f9), 22) << f9;
-    EXPECT_NE(f9.find("mode offline\nmatch ended\ncars 1\ncar local\n"), std::string::npos) << f9;
+    EXPECT_NE(f9.find("mode offline\nmatch ended\ncars 2\ncar none\n"), std::string::npos) << f9;
     std::ostringstream host_out, host_err;
     ASSERT_EQ(padtrail_host::run({Path("padtrail-live-recording-1.txt"), "--data", Path("replayed"),
                                   "--trace", Path("replayed.jsonl")},
