@@ -215,6 +215,7 @@ TEST_F(Runner, BadArguments) {
         {{"--bogus"}, 2, "unknown option --bogus (see --help)"},
         {{"-x"}, 2, "unknown option -x (see --help)"},
         {{binary}, 2, "unknown option --\\x01\\x7Fxxx"},
+        {{"--bogus\t\r\n\x1b"}, 2, "unknown option --bogus\\t\\r\\n\\x1B (see --help)"},
         {{"--screen", "big"}, 2, "--screen takes WIDTHxHEIGHT"},
         {{"--screen", "0x480"}, 2, "--screen takes WIDTHxHEIGHT"},
         {{"--screen", "640x0"}, 2, "--screen takes WIDTHxHEIGHT"},
