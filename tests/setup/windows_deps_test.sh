@@ -15,6 +15,7 @@ set -eu
 echo "$@" >>"${PADTRAIL_WINDOWS_CACHE%/cache}/builds"
 [ -d "$2" ] || { echo "no work folder" >&2; exit 1; }
 [ -z "${STANDIN_FAIL:-}" ] || { echo "stand-in failed" >&2; exit 1; }
+[ -z "${STANDIN_SLOW:-}" ] || sleep 1
 mkdir -p "$1/lib" && touch "$1/lib/libstandin.a"
 STANDIN
 
@@ -60,5 +61,18 @@ check "a failed build is never marked complete" test ! -f "$set_dir/.complete"
 check "nor linked" test ! -e "$scratch/caller/fresh/deps"
 run fresh/deps
 check "the next run builds it" test -f "$scratch/caller/fresh/deps/.complete"
+
+# Two runs at once: the second waits for the first and uses its set.
+rm "$set_dir/.complete"
+before="$(builds)"
+(cd "$scratch/caller" && STANDIN_SLOW=1 bash "$repo/scripts/windows-deps.sh" twin/a) >"$scratch/out.a" 2>&1 &
+first=$!
+sleep 0.2
+(cd "$scratch/caller" && STANDIN_SLOW=1 bash "$repo/scripts/windows-deps.sh" twin/b) >"$scratch/out.b" 2>&1 &
+second=$!
+if wait "$first" && wait "$second"; then status=0; else status=1; fi
+check "two runs at once both succeed" test "$status" -eq 0
+check "and build the set once" test "$(builds)" -eq $((before + 1))
+check "both link the complete set" test -f "$scratch/caller/twin/a/.complete" -a -f "$scratch/caller/twin/b/.complete"
 
 ((failures == 0)) || { cat "$scratch/out" >&2; exit 1; }
