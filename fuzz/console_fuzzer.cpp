@@ -10,6 +10,7 @@
 #include "console.h"
 #include "console_variable.h"
 #include "fuzz_check.h"
+#include "process_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -24,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1) {
-        static const auto path = std::filesystem::temp_directory_path() /
-                                 ("padtrail-console-fuzz-" + std::to_string(::getpid()) + ".cfg");
+        static const std::filesystem::path& path =
+            fuzz::process_scratch(std::filesystem::temp_directory_path(), "padtrail-console-fuzz");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
         console.load_cfg(path.string());
     } else {

@@ -8,7 +8,7 @@
 // lines, but no write goes through a link at any other name, and no
 // temporary file is left behind.
 #include <cstdint>
-#include <cstdlib>
+#include <functional>  // std::cref
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 #include "Padtrail.h"
 #include "plugin_host.h"
 #include "fuzz_check.h"
+#include "process_scratch.h"
 
 extern "C" std::uintptr_t getPlugin();
 extern "C" void deleteMe();
@@ -178,31 +179,17 @@ void check_capture(const Padtrail& p) {
     check(p.freezeTicksLeft == 0 || !p.preJumpInputs.empty(), "frozen with a pre-jump chain");
 }
 
-void remove_folder();
-
-// Memory-backed where the system has it: the cfg file is written on most
-// steps, and a disk would make that the bulk of every run.
 const std::filesystem::path& folder() {
-    static const std::filesystem::path path = [] {
+    static const std::filesystem::path& path = [] {
         const std::filesystem::path shm = "/dev/shm";
-        const auto base =
-            std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-        auto p = base / ("padtrail-fuzz-" + std::to_string(::getpid()));
+        const auto& p = fuzz::process_scratch(
+            std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path(),
+            "padtrail-fuzz");
         std::filesystem::create_directories(p / "cfg");
         std::ofstream(p / "victim.txt") << kVictimText;
-        std::atexit(remove_folder);
-        return p;
+        return std::cref(p);
     }();
     return path;
-}
-
-// A run that ends as runs do (its time is up) leaves nothing in /dev/shm; one
-// that found a fault keeps the folder as evidence.
-void remove_folder() {
-    std::error_code ignored;
-    std::filesystem::permissions(folder() / "cfg" / "Padtrail.cfg",
-                                 std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(folder(), ignored);
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 // no crash, every refusal says why, and a script's refusal names its file and
 // a line of it (exit status 2). The first byte splits the input: arguments
 // (separated by line feeds) before it, the script after.
-#include <unistd.h>  // getpid
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,26 +13,7 @@
 #include "command_line.h"
 #include "session_script.h"
 #include "fuzz_check.h"
-
-namespace {
-
-const std::filesystem::path& script_path() {
-    static const auto path = std::filesystem::temp_directory_path() /
-                             ("padtrail-script-fuzz-" + std::to_string(::getpid()) + ".txt");
-    return path;
-}
-
-// A run that ends as runs do leaves nothing behind; one that found a fault
-// keeps the last script as evidence.
-[[maybe_unused]] const bool kRemovedAtExit = [] {
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove(script_path(), ignored);
-    });
-    return true;
-}();
-
-}  // namespace
+#include "process_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
@@ -56,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(status != 2 || err.str().starts_with("padtrail-host: "), "the program names itself");
 
     // The script, from a file as the programs read it.
-    static const std::filesystem::path& path = script_path();
+    static const std::filesystem::path& path =
+        fuzz::process_scratch(std::filesystem::temp_directory_path(), "padtrail-script-fuzz");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << input.substr(split);
     std::vector<padtrail_host::Directive> directives;
     std::string message;

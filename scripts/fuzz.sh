@@ -13,6 +13,14 @@ cmake --build "$repo/build-fuzz" -j "$(nproc)" --target plugin_session_fuzzer co
 # than that, and recycling memory sooner spares page faults (about 1.5 times
 # the runs a second).
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"
+# What a fuzzer killed halfway left (a run that ends removes its own): its
+# scratch file or folder, named after its process (fuzz/process_scratch.h).
+for left in /dev/shm/padtrail-fuzz-* "${TMPDIR:-/tmp}"/padtrail-{fuzz,script-fuzz,console-fuzz}-*; do
+  [ -e "$left" ] || continue
+  pid="${left##*-}"
+  pid="${pid%%.*}"
+  kill -0 "$pid" 2>/dev/null || rm -rf "$left"
+done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for target in plugin_session console script; do
