@@ -20,6 +20,7 @@ SystemCalls& system_calls() {
         [](const fs::path& from, const fs::path& to, std::error_code& error) {
             fs::rename(from, to, error);
         },
+        system::set_mode,
     };
     return calls;
 }
@@ -44,7 +45,7 @@ bool AtomicFile::begin(const fs::path& target, bool text) {
     }
     if (replacing) {
         system::keep_owner(file_, target);
-        if (!system::set_mode(file_, temporary_, old.permissions() & fs::perms::mask)) {
+        if (!system_calls().set_mode(file_, temporary_, old.permissions() & fs::perms::mask)) {
             fail(std::strerror(errno));
             abandon();
             return false;

@@ -55,6 +55,14 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
              };
          },
          std::strerror(ENOSPC)},
+        {"the old file's mode refused",
+         [](atomic_file::SystemCalls& calls) {
+             calls.set_mode = [](std::FILE*, const fs::path&, fs::perms) {
+                 errno = EPERM;
+                 return false;
+             };
+         },
+         std::strerror(EPERM)},
         {"a refused rename",
          [](atomic_file::SystemCalls& calls) {
              calls.rename = [](const fs::path&, const fs::path&, std::error_code& error) {
@@ -76,6 +84,20 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
             << row.fault;
         EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"}) << row.fault;
     }
+
+    // Begun again before it was committed: the first content is dropped with
+    // its temporary file. Writing to a file not begun does nothing.
+    atomic_file::AtomicFile file;
+    ASSERT_TRUE(file.begin(folder.path() / "first.txt")) << file.failure();
+    file.write("dropped");
+    ASSERT_TRUE(file.begin(target)) << file.failure();
+    file.write("kept\n");
+    ASSERT_TRUE(file.commit()) << file.failure();
+    EXPECT_EQ(ReadBytes(target), "kept\n");
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"});
+    file.write("after the commit");
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(ReadBytes(target), "kept\n");
 }
 
 #ifndef _WIN32  // modes, owners and links
