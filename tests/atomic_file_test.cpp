@@ -96,7 +96,26 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
     EXPECT_EQ(ReadBytes(target), "kept\n");
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"});
     file.write("after the commit");
+    EXPECT_FALSE(file.overwrite(0, "after the commit"));
     EXPECT_FALSE(file.commit());
+    EXPECT_EQ(ReadBytes(target), "kept\n");
+
+    // Once a write has failed, nothing more is written, and nothing over it.
+    {
+        FaultyCalls faulty;
+        ASSERT_TRUE(file.begin(target)) << file.failure();
+        atomic_file::system_calls().write = [](const void*, std::size_t,
+                                               std::FILE*) -> std::size_t {
+            errno = ENOSPC;
+            return 0;
+        };
+        file.write("lost");
+        atomic_file::system_calls() = faulty.saved;
+        file.write("after the loss");
+        EXPECT_FALSE(file.overwrite(0, "over the loss"));
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.failure(), std::strerror(ENOSPC));
+    }
     EXPECT_EQ(ReadBytes(target), "kept\n");
 }
 
