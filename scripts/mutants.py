@@ -31,6 +31,7 @@ import json
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -205,6 +206,12 @@ def survivors_again(results):
 class Session:
     def __init__(self):
         started = time.time()
+        # A test a fault made hang is killed before it cleans up: what it
+        # leaves stays in here, emptied at each start, not in /tmp.
+        scratch = os.path.join(WORK, "tmp")
+        shutil.rmtree(scratch, ignore_errors=True)
+        os.makedirs(scratch)
+        os.environ["TMPDIR"] = scratch
         files = scratch_build.copy_tree(REPO, TREE)
         self.coverage = coverage_map.build_map(TREE, COVERAGE_BUILD, WORK, files, progress)
         scratch_build.configure(TREE, BUILD)
@@ -273,17 +280,19 @@ class Session:
         return None
 
     def covering_tests(self, cases):
+        """The cheapest program first, each built just before it runs: a fault
+        its first program catches costs one program's build."""
         by_program = {}
         for case in cases:
             program, _, name = case.partition(":")
             by_program.setdefault(program, []).append(name)
-        targets = [os.path.relpath(self.programs[p].executable, BUILD) for p in by_program]
-        code, _ = scratch_build.build(BUILD, targets + self.linked)
-        if code != 0:
-            return "UNVIABLE", ""
         cost = {p: sum(self.coverage["cases"].get(p + ":" + c, 1.0) for c in names)
                 for p, names in by_program.items()}
         for program in sorted(by_program, key=cost.get):
+            target = os.path.relpath(self.programs[program].executable, BUILD)
+            code, _ = scratch_build.build(BUILD, [target] + self.linked)
+            if code != 0:
+                return "UNVIABLE", ""
             limit = max(30.0, 3 * cost[program])
             code, out = self.programs[program].run(by_program[program], timeout=limit,
                                                    fail_fast=True)
