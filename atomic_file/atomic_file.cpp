@@ -17,6 +17,7 @@ SystemCalls& system_calls() {
             return std::fwrite(data, 1, size, file);
         },
         [](std::FILE* file) { return std::fflush(file); },
+        [](std::FILE* file) { return std::fclose(file); },
         [](const fs::path& from, const fs::path& to, std::error_code& error) {
             fs::rename(from, to, error);
         },
@@ -79,7 +80,7 @@ bool AtomicFile::commit() {
         return false;
     if (system_calls().flush(file_) != 0)
         fail(std::strerror(errno));
-    if (std::fclose(file_) != 0)
+    if (system_calls().close(file_) != 0)
         fail(std::strerror(errno));
     file_ = nullptr;
     if (failure_.empty()) {

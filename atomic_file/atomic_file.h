@@ -17,12 +17,14 @@
 
 namespace atomic_file {
 
-// The calls through which writing a replacement fails when the disk fills up,
-// the old file's mode cannot be given or the rename is refused; a test
-// replaces them to make that happen in process.
+// The calls through which writing a replacement fails when the disk fills up
+// (at a write, the flush or the close), the old file's mode cannot be given
+// or the rename is refused; a test replaces them to make that happen in
+// process.
 struct SystemCalls {
     std::size_t (*write)(const void* data, std::size_t size, std::FILE* file);
     int (*flush)(std::FILE* file);
+    int (*close)(std::FILE* file);
     void (*rename)(const std::filesystem::path& from, const std::filesystem::path& to,
                    std::error_code& error);
     bool (*set_mode)(std::FILE* file, const std::filesystem::path& path,

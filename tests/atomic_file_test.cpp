@@ -55,6 +55,15 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
              };
          },
          std::strerror(ENOSPC)},
+        {"an error at the close",
+         [](atomic_file::SystemCalls& calls) {
+             calls.close = [](std::FILE* file) {
+                 std::fclose(file);
+                 errno = EIO;
+                 return EOF;
+             };
+         },
+         std::strerror(EIO)},
         {"the old file's mode refused",
          [](atomic_file::SystemCalls& calls) {
              calls.set_mode = [](std::FILE*, const fs::path&, fs::perms) {
@@ -100,7 +109,8 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(ReadBytes(target), "kept\n");
 
-    // Once a write has failed, nothing more is written, and nothing over it.
+    // Once a write has failed, nothing more is written, and nothing over it;
+    // the first failure is the one reported.
     {
         FaultyCalls faulty;
         ASSERT_TRUE(file.begin(target)) << file.failure();
@@ -110,14 +120,48 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
             return 0;
         };
         file.write("lost");
-        atomic_file::system_calls() = faulty.saved;
+        atomic_file::system_calls().write = faulty.saved.write;
+        atomic_file::system_calls().flush = [](std::FILE*) {
+            errno = EIO;
+            return EOF;
+        };
         file.write("after the loss");
         EXPECT_FALSE(file.overwrite(0, "over the loss"));
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(file.failure(), std::strerror(ENOSPC));
     }
     EXPECT_EQ(ReadBytes(target), "kept\n");
+
+    // Written over in the middle, then written on: the rest goes at the end.
+    ASSERT_TRUE(file.begin(target)) << file.failure();
+    file.write("abcdef");
+    ASSERT_TRUE(file.overwrite(1, "XY"));
+    file.write("gh");
+    ASSERT_TRUE(file.commit()) << file.failure();
+    EXPECT_EQ(ReadBytes(target), "aXYdefgh");
 }
+
+#ifndef _WIN32
+// Abandoned, committed or begun again, a file keeps no descriptor open.
+TEST(AtomicFile, NoDescriptorIsLeftOpen) {
+    TempFolder folder;
+    auto open_descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = open_descriptors();
+    {
+        atomic_file::AtomicFile file;
+        ASSERT_TRUE(file.begin(folder.path() / "a.txt"));
+        ASSERT_TRUE(file.begin(folder.path() / "b.txt"));
+        file.abandon();
+        ASSERT_TRUE(file.begin(folder.path() / "c.txt"));
+        ASSERT_TRUE(file.commit());
+        ASSERT_TRUE(file.begin(folder.path() / "d.txt"));
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"c.txt"});
+}
+#endif
 
 #ifndef _WIN32  // modes, owners and links
 // The new content is never readable by more than the old file was, not even
