@@ -11,7 +11,12 @@ namespace fs = std::filesystem;
 fs::path landing_place(fs::path path, std::string* refusal) {
     std::error_code error;
     path = fs::absolute(path, error);
-    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
+    for (int hops = 0; fs::is_symlink(path, error); ++hops) {
+        if (hops == 40) {  // where the system gives up too: a loop of links
+            if (refusal)
+                *refusal = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+            break;
+        }
         const std::string planted = system::planted_link(path);
         if (!planted.empty()) {
             if (refusal)

@@ -351,6 +351,8 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path("socket").c_str());
     ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink(Path("loop.jsonl"), Path("loop2.jsonl"));
+    std::filesystem::create_symlink(Path("loop2.jsonl"), Path("loop.jsonl"));
 #endif
     const std::string missing = Path("missing/out.txt");
     const struct {
@@ -371,6 +373,8 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
 #ifndef _WIN32
         {{"--trace", "/proc/padtrail"}, "--trace: cannot write /proc/padtrail: "},
         {{"--log", Path("socket")}, "--log: cannot write " + Path("socket") + ": it is a socket"},
+        {{"--trace", Path("loop.jsonl")},
+         "--trace: cannot write " + Path("loop.jsonl") + ": Too many levels of symbolic links"},
 #endif
     };
     for (const auto& row : rows) {
