@@ -884,6 +884,53 @@ TEST_F(Live, AScreenshotShowsTheView) {
 
 // The live window draws what the pictures draw: the screenshot's view is the
 // picture of the same frame, but for the edges Dear ImGui smooths.
+// The legend shows, beside what each colour means, the colour the settings
+// in effect give it: the swatches, top to bottom, in the rows' order.
+TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
+    padtrail_live::Options options;
+    options.legend = true;
+    options.screenshot = Path("legend.png");
+    options.frames = 3;
+    Start(options);
+    const struct {
+        const char* variable;
+        std::uint32_t rgb;
+    } rows[] = {
+        {"pdt_color_default_start", 0xFF0000}, {"pdt_color_default_end", 0x00FF00},
+        {"pdt_color_pre_start", 0x0000FF},     {"pdt_color_pre_end", 0xFFFF00},
+        {"pdt_color_post_start", 0xFF00FF},    {"pdt_color_post_end", 0x00FFFF},
+        {"pdt_color_jump_icon", 0xFF8000},     {"pdt_color_outer_box", 0x8000FF},
+    };
+    for (const auto& row : rows)
+        app->host().console.execute(fmt::format("{} \"#{:06X}FF\"", row.variable, row.rgb));
+    ImVec2 at, size;
+    while (app->frame(1)) {
+        const ImGuiWindow* legend = ImGui::FindWindowByName("Colours");
+        ASSERT_NE(legend, nullptr);
+        at = legend->Pos;
+        size = legend->Size;
+    }
+    ASSERT_EQ(app->close(), 0) << err.str();
+    host::Image shot;
+    std::string error;
+    ASSERT_TRUE(host::read_png(Path("legend.png"), shot, error)) << error;
+    // Down the middle of the swatches' column, each of the eight colours in turn.
+    const int x = static_cast<int>(at.x) + 8 + 6;
+    std::vector<std::uint32_t> seen;
+    for (int y = static_cast<int>(at.y); y < static_cast<int>(at.y + size.y) && y < shot.height;
+         ++y) {
+        const std::uint32_t rgb = shot.at(x, y) & 0xFFFFFF;
+        const bool a_swatch = std::any_of(std::begin(rows), std::end(rows),
+                                          [&](const auto& row) { return row.rgb == rgb; });
+        if (a_swatch && (seen.empty() || seen.back() != rgb))
+            seen.push_back(rgb);
+    }
+    std::vector<std::uint32_t> expected;
+    for (const auto& row : rows)
+        expected.push_back(row.rgb);
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
     std::ofstream(Path("play.txt")) << "tick 24 0 0 0\ntick 2 0.8 -0.6 0\ntick 2 -0.7 0.4 0\n"
                                        "tick 2 0.2 0.9 0\n";
