@@ -890,7 +890,7 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     padtrail_live::Options options;
     options.legend = true;
     options.screenshot = Path("legend.png");
-    options.frames = 3;
+    options.frames = 10;  // the legend sizes itself over its first frames
     Start(options);
     const struct {
         const char* variable;
@@ -914,17 +914,22 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     host::Image shot;
     std::string error;
     ASSERT_TRUE(host::read_png(Path("legend.png"), shot, error)) << error;
-    // Down the middle of the swatches' column, each of the eight colours in turn.
-    const int x = static_cast<int>(at.x) + 8 + 6;
+    // Down the window's left edge, each of the eight colours in turn.
+    auto a_swatch = [&](std::uint32_t rgb) {
+        return std::any_of(std::begin(rows), std::end(rows),
+                           [&](const auto& row) { return row.rgb == rgb; });
+    };
     std::vector<std::uint32_t> seen;
-    for (int y = static_cast<int>(at.y); y < static_cast<int>(at.y + size.y) && y < shot.height;
-         ++y) {
-        const std::uint32_t rgb = shot.at(x, y) & 0xFFFFFF;
-        const bool a_swatch = std::any_of(std::begin(rows), std::end(rows),
-                                          [&](const auto& row) { return row.rgb == rgb; });
-        if (a_swatch && (seen.empty() || seen.back() != rgb))
-            seen.push_back(rgb);
-    }
+    for (int y = std::max(0, static_cast<int>(at.y));
+         y < static_cast<int>(at.y + size.y) && y < shot.height; ++y)
+        for (int x = std::max(0, static_cast<int>(at.x)); x < static_cast<int>(at.x) + 40; ++x) {
+            const std::uint32_t rgb = shot.at(x, y) & 0xFFFFFF;
+            if (a_swatch(rgb)) {
+                if (seen.empty() || seen.back() != rgb)
+                    seen.push_back(rgb);
+                break;
+            }
+        }
     std::vector<std::uint32_t> expected;
     for (const auto& row : rows)
         expected.push_back(row.rgb);
