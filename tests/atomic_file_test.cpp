@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>  // std::strerror
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "atomic_file.h"
+#include "system_file.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -140,6 +142,28 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
     ASSERT_TRUE(file.commit()) << file.failure();
     EXPECT_EQ(ReadBytes(target), "aXYdefgh");
 }
+
+#ifndef _WIN32
+// A temporary file is created new: a file or a link standing at its name is
+// neither written nor followed, and no program the writer starts inherits it.
+TEST(AtomicFile, ATemporaryFileIsCreatedNewAndKeptFromChildren) {
+    TempFolder folder;
+    const fs::path standing = folder.path() / "standing.tmp";
+    std::ofstream(standing) << "someone's";
+    EXPECT_EQ(atomic_file::system::create_exclusive(standing, false, fs::perms(0600)), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadBytes(standing), "someone's");
+    const fs::path link = folder.path() / "link.tmp";
+    fs::create_symlink(folder.path() / "elsewhere.txt", link);
+    EXPECT_EQ(atomic_file::system::create_exclusive(link, false, fs::perms(0600)), nullptr);
+    EXPECT_FALSE(fs::exists(folder.path() / "elsewhere.txt"));
+    std::FILE* file =
+        atomic_file::system::create_exclusive(folder.path() / "new.tmp", false, fs::perms(0600));
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(fcntl(fileno(file), F_GETFD) & FD_CLOEXEC, 0);
+    std::fclose(file);
+}
+#endif
 
 #ifndef _WIN32
 // Abandoned, committed or begun again, a file keeps no descriptor open.

@@ -373,6 +373,7 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
 #ifndef _WIN32
         {{"--trace", "/proc/padtrail"}, "--trace: cannot write /proc/padtrail: "},
         {{"--log", Path("socket")}, "--log: cannot write " + Path("socket") + ": it is a socket"},
+        {{"--trace", "/dev/fd/"}, "--trace: cannot write /dev/fd/: it is a folder"},
         {{"--trace", Path("loop.jsonl")},
          "--trace: cannot write " + Path("loop.jsonl") + ": Too many levels of symbolic links"},
 #endif
@@ -651,12 +652,14 @@ TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
     const std::string program =
         (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
     std::ofstream(Path("short.txt")) << "frame 1\n";
-    // Runs the program with `fd` (1 or 2) going to `target`; its exit status.
+    // Runs the program with descriptor `fd` going to `target` and the others
+    // it writes to nowhere; its exit status.
     auto run_into = [&](int fd, int target, const char* name) {
         const pid_t child = fork();
         if (child == 0) {
             const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 3 - fd);
+            dup2(null, 1);
+            dup2(null, 2);
             dup2(target, fd);
             execl(program.c_str(), program.c_str(), Path("short.txt").c_str(), "--data",
                   Path("data").c_str(), "--trace", name, nullptr);
@@ -669,7 +672,9 @@ TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
     for (const auto& [fd, name] : {std::pair{1, "/dev/stdout"},
                                    {1, "/dev/fd/1"},
                                    {1, "/proc/self/fd/1"},
-                                   {2, "/dev/stderr"}}) {
+                                   {2, "/dev/stderr"},
+                                   {17, "/dev/fd/17"},
+                                   {17, "/proc/self/fd/17"}}) {
         std::ofstream(Path("session.log")) << "earlier\n";
         const int log = open(Path("session.log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         EXPECT_EQ(run_into(fd, log, name), 0) << name;
