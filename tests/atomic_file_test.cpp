@@ -6,6 +6,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -182,8 +183,35 @@ TEST(AtomicFile, NoDescriptorIsLeftOpen) {
         ASSERT_TRUE(file.commit());
         ASSERT_TRUE(file.begin(folder.path() / "d.txt"));
     }
+    std::string reason;
+    ASSERT_TRUE(atomic_file::replace_file(folder.path() / "c.txt", "replaced", false, reason));
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"c.txt"});
+}
+
+// A file another user owns, that this user may not write, is left as it is,
+// and the reason is the system's. Run as root, to be that other user.
+TEST(AtomicFile, AFileThisUserMayNotWriteIsLeftAlone) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to act as another user";
+    TempFolder folder;
+    fs::permissions(folder.path(), fs::perms::all);  // anyone may make files in it
+    const fs::path target = folder.path() / "theirs.cfg";
+    std::ofstream(target) << "their settings\n";
+    fs::permissions(target, fs::perms(0644));
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setuid(65534) != 0)
+            _exit(3);
+        std::string reason;
+        const bool replaced = atomic_file::replace_file(target, "mine\n", false, reason);
+        _exit(replaced ? 1 : reason == std::strerror(EACCES) ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadBytes(target), "their settings\n");
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"theirs.cfg"});
 }
 #endif
 
