@@ -5,6 +5,7 @@
 #include <cstring>  // std::strerror
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>  // setgroups
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,6 +188,35 @@ TEST(AtomicFile, NoDescriptorIsLeftOpen) {
     ASSERT_TRUE(atomic_file::replace_file(folder.path() / "c.txt", "replaced", false, reason));
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"c.txt"});
+}
+
+// A file another user owns, in a group this user is in and may write, keeps
+// its group when this user replaces it (its owner cannot be given away).
+TEST(AtomicFile, AReplacementKeepsTheGroupWhenTheOwnerCannotBeKept) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to act as another user";
+    TempFolder folder;
+    fs::permissions(folder.path(), fs::perms::all);
+    const fs::path target = folder.path() / "shared.cfg";
+    std::ofstream(target) << "the group's settings\n";
+    ASSERT_EQ(chown(target.c_str(), 0, 100), 0);
+    fs::permissions(target, fs::perms(0664));
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t groups[] = {100};
+        if (setgroups(1, groups) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        std::string reason;
+        _exit(atomic_file::replace_file(target, "changed\n", false, reason) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat replaced {};
+    ASSERT_EQ(stat(target.c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_gid, 100u);
+    EXPECT_EQ(replaced.st_mode & 0777, 0664u);
+    EXPECT_EQ(ReadBytes(target), "changed\n");
 }
 
 // A file another user owns, that this user may not write, is left as it is,
