@@ -438,9 +438,15 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     std::ofstream(held) << "a live writer's";
     const int fd = open(held.c_str(), O_RDONLY);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    // A FIFO under a temporary file's name is no file a killed run left: it
+    // stays, and nothing waits for a writer to open it.
+    const std::string fifo = Path("trace.jsonl.00000000000000aa.tmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(RunScript("frame 1\n", {"--trace", Path("trace.jsonl")}), 0) << err.str();
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    std::filesystem::remove(fifo);
     close(fd);
     std::filesystem::remove(held);
 
