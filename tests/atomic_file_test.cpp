@@ -184,6 +184,8 @@ TEST(AtomicFile, NoDescriptorIsLeftOpen) {
         ASSERT_TRUE(file.commit());
         ASSERT_TRUE(file.begin(folder.path() / "d.txt"));
     }
+    // A temporary file a killed writer left is looked at, and removed.
+    std::ofstream(folder.path() / "c.txt.0123456789abcdef.tmp") << "left";
     std::string reason;
     ASSERT_TRUE(atomic_file::replace_file(folder.path() / "c.txt", "replaced", false, reason));
     EXPECT_EQ(open_descriptors(), before);
