@@ -374,6 +374,9 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
         {{"--trace", "/proc/padtrail"}, "--trace: cannot write /proc/padtrail: "},
         {{"--log", Path("socket")}, "--log: cannot write " + Path("socket") + ": it is a socket"},
         {{"--trace", "/dev/fd/"}, "--trace: cannot write /dev/fd/: it is a folder"},
+        // A descriptor the program does not have is no name of its own.
+        {{"--trace", "/dev/fd/987"},
+         "--trace: cannot write /dev/fd/987: No such file or directory"},
         {{"--trace", Path("loop.jsonl")},
          "--trace: cannot write " + Path("loop.jsonl") + ": Too many levels of symbolic links"},
 #endif
