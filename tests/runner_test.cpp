@@ -682,6 +682,7 @@ TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
                                    {1, "/dev/fd/1"},
                                    {1, "/proc/self/fd/1"},
                                    {2, "/dev/stderr"},
+                                   {0, "/dev/fd/0"},
                                    {17, "/dev/fd/17"},
                                    {17, "/proc/self/fd/17"}}) {
         std::ofstream(Path("session.log")) << "earlier\n";
