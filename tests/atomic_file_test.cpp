@@ -136,6 +136,21 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
     }
     EXPECT_EQ(ReadBytes(target), "kept\n");
 
+    // Two writers of one file at once (two hosts on one data folder): each
+    // has a temporary file of its own, and the last to finish wins.
+    {
+        atomic_file::AtomicFile first, second;
+        ASSERT_TRUE(first.begin(target)) << first.failure();
+        ASSERT_TRUE(second.begin(target)) << second.failure();
+        EXPECT_NE(first.temporary(), second.temporary());
+        first.write("first\n");
+        second.write("second\n");
+        ASSERT_TRUE(first.commit()) << first.failure();
+        ASSERT_TRUE(second.commit()) << second.failure();
+    }
+    EXPECT_EQ(ReadBytes(target), "second\n");
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"});
+
     // Written over in the middle, then written on: the rest goes at the end.
     ASSERT_TRUE(file.begin(target)) << file.failure();
     file.write("abcdef");

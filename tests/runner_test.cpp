@@ -6,7 +6,6 @@
 #include <thread>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <pty.h>        // forkpty
 #include <sys/file.h>   // flock
 #include <sys/ioctl.h>  // FIONREAD
 #include <sys/socket.h>
@@ -499,6 +498,21 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         EXPECT_FALSE(std::filesystem::exists(Path("long.jsonl")));
         EXPECT_TRUE(std::filesystem::exists(Path("data/cfg/Padtrail.cfg")));
     }
+    // SIGKILL leaves its temporary file, under the name it was given; the next
+    // run of the same output removes it.
+    const pid_t killed = start("long.txt", {"--trace", Path("long.jsonl")});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    auto temporaries = [&] {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            found += entry.path().filename().string().starts_with("long.jsonl.");
+        return found;
+    };
+    EXPECT_EQ(temporaries(), 1);
+    ASSERT_EQ(RunScript("frame 1\n", {"--trace", Path("long.jsonl")}), 0) << err.str();
+    EXPECT_EQ(temporaries(), 0);
 
     // On a terminal, a long run shows how far it is on a line it rewrites.
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -532,6 +546,23 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     close(terminal);
     EXPECT_NE(seen.find("\r\x1b[Kpadtrail-host: "), std::string::npos) << seen;
     EXPECT_NE(seen.find("%, "), std::string::npos) << seen;
+    // In a file it shows none of it, however long the run.
+    const pid_t quiet = fork();
+    if (quiet == 0) {
+        const int file = open(Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(file, 2);
+        execl(program.c_str(), program.c_str(), Path("ticks.txt").c_str(), "--data",
+              Path("data").c_str(), nullptr);
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    kill(quiet, SIGINT);
+    waitpid(quiet, &shown_status, 0);
+    const std::string in_file = ReadFile(Path("stderr.txt"));
+    EXPECT_EQ(in_file.find('\r'), std::string::npos) << in_file;
+    EXPECT_EQ(in_file.find('%'), std::string::npos) << in_file;
 
     // Stuck in a call (writing to a FIFO whose reader does not read), the
     // first SIGINT cannot be acted on; the second removes the temporary file
@@ -593,64 +624,6 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_NE(ReadFile(Path("piped.txt")).find("Padtrail Plugin loaded!"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
-}
-#endif
-
-#ifndef _WIN32
-// A long session shows its progress on stderr when that is a terminal, and a
-// file or a pipe gets none of it: each run is stopped (SIGINT) once it has run
-// longer than the second after which progress shows.
-TEST_F(Runner, ALongSessionShowsItsProgressOnlyOnATerminal) {
-    const std::string program =
-        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
-    std::ofstream(Path("long.txt")) << "tick 120000000 1 0 0\n";
-    std::vector<std::string> args = {program, Path("long.txt"), "--data", Path("data")};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    auto stop_and_wait = [](pid_t child) {
-        kill(child, SIGINT);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return status;
-    };
-
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    std::string shown;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (shown.find(" s left") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        char buffer[256];
-        const ssize_t got = read(terminal, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        shown.append(buffer, static_cast<std::size_t>(got));
-    }
-    stop_and_wait(child);
-    close(terminal);
-    EXPECT_NE(shown.find("\r\x1b[Kpadtrail-host: "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" s left"), std::string::npos) << shown;
-
-    const pid_t quiet = fork();
-    ASSERT_GE(quiet, 0);
-    if (quiet == 0) {
-        const int file = open(Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(file, 2);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-    stop_and_wait(quiet);
-    const std::string written = ReadFile(Path("stderr.txt"));
-    EXPECT_EQ(written.find('\r'), std::string::npos) << written;
-    EXPECT_EQ(written.find('%'), std::string::npos) << written;
 }
 #endif
 
