@@ -411,8 +411,7 @@ def main():
             for m in mutants:
                 print("{}:{} {}".format(m["file"], m["line"], m["why"]))
             return
-        results = {i: e for i, e in read_results().items() if e.get("operator") != "by hand"}
-        run(mutants, results, {})
+        run(mutants, {}, {})  # every break, every time: the tests may have changed
         return
     files = source_files(args.targets)
     mutants = all_mutants(files, changed_lines(args.changed) if args.changed else None)
