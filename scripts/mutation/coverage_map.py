@@ -17,8 +17,11 @@ EVERY_CASE = "*"  # a line the map cannot place: the whole suite decides
 
 
 def tree_hash(tree, files):
+    """The sources and the build's own files: a change to a README, a script
+    or the list of equivalent mutants keeps the map."""
     digest = hashlib.sha256()
-    for path in sorted(files):
+    built = (".cpp", ".h", ".c", ".cmake", "CMakeLists.txt", "CMakePresets.json")
+    for path in sorted(f for f in files if f.endswith(built)):
         full = os.path.join(tree, path)
         if os.path.isfile(full):
             digest.update(path.encode())
