@@ -928,8 +928,10 @@ TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
               std::string::npos)
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(Path("data")));  // before anything ran
-    EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,0,10"}), 2);
-    EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,10,0"}), 2);
+    for (const char* empty : {"0,0,0,10", "0,0,10,0"}) {
+        EXPECT_EQ(RunScript("frame 1\n", {"--crop", empty}), 2) << empty;
+        EXPECT_NE(err.str().find("--crop takes X,Y,WIDTH,HEIGHT"), std::string::npos) << err.str();
+    }
     // The smallest region there is.
     EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,1,1", "--animation", Path("dot.webp")}), 0)
         << err.str();
