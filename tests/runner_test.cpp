@@ -268,10 +268,11 @@ TEST_F(Runner, BadArguments) {
     EXPECT_EQ(out.str(), "padtrail-host 1.0.0.110\n");
     // The largest screen there is.
     EXPECT_EQ(RunScript("tick 1 0 0 0\n", {"--screen", "7680x4320"}), 0) << err.str();
-    // The largest script there is, and one byte more.
-    const std::string largest = "tick 1 0 0 0\n#" + std::string((16 << 20) - 15, 'x') + "\n";
+    // The largest script there is, and one byte more: one comment, with no
+    // line end for Windows' text mode to lengthen.
+    const std::string largest = "#" + std::string((16 << 20) - 1, 'x');
     EXPECT_EQ(RunScript(largest), 0) << err.str().substr(0, 300);
-    EXPECT_EQ(RunScript(largest + "\n"), 2);
+    EXPECT_EQ(RunScript(largest + "x"), 2);
     EXPECT_NE(err.str().find("session.txt: it is larger than 16 MiB"), std::string::npos)
         << err.str().substr(0, 300);
 }
