@@ -64,43 +64,37 @@ class Worker:
         present = [p for p in self.data if os.path.exists(p)]
         if not present:
             return {}
-        done = subprocess.run(["gcov", "--json-format", "--stdout"] + present,
-                              cwd=self.root, capture_output=True, text=True)
         ran = {}
-        prefix = tree.rstrip("/") + "/"
-        for row in done.stdout.splitlines():
-            if not row.startswith("{"):
-                continue
-            for entry in json.loads(row)["files"]:
-                path = entry["file"]
-                if not path.startswith(prefix) or "/build-" in path[len(prefix):]:
-                    continue
-                lines = ran.setdefault(path[len(prefix):], set())
-                for line in entry["lines"]:
-                    if line["count"] > 0:
-                        lines.add(line["line_number"])
+        for path, entry in gcov_entries(present, self.root, tree):
+            lines = ran.setdefault(path, set())
+            lines.update(l["line_number"] for l in entry["lines"] if l["count"] > 0)
         return ran
 
 
-def program_shapes(tree, build):
-    """Every line gcov knows of in each source, run or not, and the
-    functions' extents: a line gcov does not count (the second line of a
-    statement) takes the verdict of the counted line before it."""
-    notes = gcno_files(build, _all_names(tree))
-    done = subprocess.run(["gcov", "--json-format", "--stdout"] + notes, cwd=build,
+def gcov_entries(files, cwd, tree):
+    """(path in the tree, gcov's JSON entry) for each of the tree's sources
+    that gcov reports on for `files` (notes or counts)."""
+    done = subprocess.run(["gcov", "--json-format", "--stdout"] + files, cwd=cwd,
                           capture_output=True, text=True)
-    shapes = {}
     prefix = tree.rstrip("/") + "/"
     for row in done.stdout.splitlines():
         if not row.startswith("{"):
             continue
         for entry in json.loads(row)["files"]:
             path = entry["file"]
-            if not path.startswith(prefix):
-                continue
-            shape = shapes.setdefault(path[len(prefix):], {"lines": set(), "functions": set()})
-            shape["lines"].update(l["line_number"] for l in entry["lines"])
-            shape["functions"].update((f["start_line"], f["end_line"]) for f in entry["functions"])
+            if path.startswith(prefix) and "/build-" not in path[len(prefix):]:
+                yield path[len(prefix):], entry
+
+
+def program_shapes(tree, build):
+    """Every line gcov knows of in each source, run or not, and the
+    functions' extents: a line gcov does not count (the second line of a
+    statement) takes the verdict of the counted line before it."""
+    shapes = {}
+    for path, entry in gcov_entries(gcno_files(build, _all_names(tree)), build, tree):
+        shape = shapes.setdefault(path, {"lines": set(), "functions": set()})
+        shape["lines"].update(l["line_number"] for l in entry["lines"])
+        shape["functions"].update((f["start_line"], f["end_line"]) for f in entry["functions"])
     return shapes
 
 
