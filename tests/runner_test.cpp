@@ -522,16 +522,21 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string terminal_name = ptsname(terminal);
     std::ofstream(Path("ticks.txt")) << "tick 120000000 1 0 0\n";
-    const pid_t shown = fork();
-    if (shown == 0) {
-        const int tty = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(tty, 2);
-        execl(program.c_str(), program.c_str(), Path("ticks.txt").c_str(), "--data",
-              Path("data").c_str(), nullptr);
-        _exit(127);
-    }
+    // A long run with its stderr on `place`, opened as `flags` say.
+    auto long_run = [&](const std::string& place, int flags) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open(place.c_str(), flags, 0600);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(errors, 2);
+            execl(program.c_str(), program.c_str(), Path("ticks.txt").c_str(), "--data",
+                  Path("data").c_str(), nullptr);
+            _exit(127);
+        }
+        return child;
+    };
+    const pid_t shown = long_run(terminal_name, O_RDWR | O_NOCTTY);
     fcntl(terminal, F_SETFL, O_NONBLOCK);
     std::string seen;
     for (int i = 0; i < 1500 && seen.find("%, ") == std::string::npos; ++i) {
@@ -548,16 +553,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_NE(seen.find("\r\x1b[Kpadtrail-host: "), std::string::npos) << seen;
     EXPECT_NE(seen.find("%, "), std::string::npos) << seen;
     // In a file it shows none of it, however long the run.
-    const pid_t quiet = fork();
-    if (quiet == 0) {
-        const int file = open(Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(file, 2);
-        execl(program.c_str(), program.c_str(), Path("ticks.txt").c_str(), "--data",
-              Path("data").c_str(), nullptr);
-        _exit(127);
-    }
+    const pid_t quiet = long_run(Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
     kill(quiet, SIGINT);
     waitpid(quiet, &shown_status, 0);
