@@ -36,7 +36,7 @@ BAKKESMOD_PLUGIN_EXPORT BakkesMod::Plugin::PluginInfo exports = {
     __FILE__,
     "Padtrail",
     "Padtrail",
-    "1.0.0.110",
+    PADTRAIL_VERSION,
     1,
     &getPlugin,
     &deleteMe,

@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
 # Then the robustness gates: a full demo session under valgrind's memcheck,
 # a whole padtrail-live session with leak checks on, and each fuzz target for a
-# short bounded time. Last, the Windows build's
-# tests under Wine and the crosscheck between the two systems.
+# short bounded time. Then the Windows build's tests under Wine and the
+# crosscheck between the two systems. Last, the release packages, installed and
+# run away from the build trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -34,10 +35,12 @@ bash scripts/fuzz.sh
 # The Windows libraries' cache as a fresh machine meets it, whatever this one has.
 bash tests/setup/windows_deps_test.sh >/dev/null
 bash scripts/test-windows.sh
+bash scripts/package.sh
+bash tests/setup/install_test.sh padtrail-out/packages
 
 # set -e stopped at the first failure; here everything passed.
 tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
 windows=$(ctest --test-dir build-windows -N | sed -n 's/^Total Tests: *//p')
-echo "checks: $((2 * tests + windows + 7)) passed, 0 failed (${tests} test files in two Linux" \
+echo "checks: $((2 * tests + windows + 8)) passed, 0 failed (${tests} test files in two Linux" \
   "builds, ${windows} under Wine, the live leak check, memcheck, three fuzz targets, the" \
-  "Windows libraries' cache on a fresh machine, the Linux/Windows crosscheck)"
+  "Windows libraries' cache on a fresh machine, the Linux/Windows crosscheck, the installs)"

@@ -295,6 +295,37 @@ TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAModuleByBareName) {
     EXPECT_TRUE(std::filesystem::is_directory(Path("padtrail-data/cfg")));
 }
 
+TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
+    namespace fs = std::filesystem;
+    const fs::path bin = folder.path() / "bin";
+    const fs::path name = fs::path(PADTRAIL_MODULE).filename();
+    const fs::path installed = (bin / PADTRAIL_INSTALLED_MODULE_FOLDER / name).lexically_normal();
+    fs::create_directories(bin);
+    fs::create_directories(installed.parent_path());
+    std::ofstream(Path("session.txt")) << "tick 1 1 0 0\nframe 1\n";
+    auto run_in_bin = [&] {
+        out.str("");
+        err.str("");
+        return padtrail_host::run(
+            {Path("session.txt"), "--data", Path("data"), "--trace", Path("trace.jsonl")},
+            bin.string(), out, err);
+    };
+    // Neither: the one beside the program is named, as a build tree's is.
+    EXPECT_EQ(run_in_bin(), 1);
+    EXPECT_NE(err.str().find("no plugin module at " + (bin / name).string()), std::string::npos)
+        << err.str();
+
+    fs::copy_file(PADTRAIL_MODULE, installed);
+    ASSERT_EQ(run_in_bin(), 0) << err.str();
+    EXPECT_EQ(IconsAt(285, 195), 1);
+
+    // One beside the program comes first, even when it is no module.
+    std::ofstream(bin / name) << "not a module";
+    EXPECT_EQ(run_in_bin(), 1);
+    EXPECT_NE(err.str().find("cannot load the plugin: " + (bin / name).string()), std::string::npos)
+        << err.str();
+}
+
 TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
     const std::string script = Path("session.txt"), trace = Path("trace.jsonl");
     std::filesystem::create_directories(Path("data/cfg"));

@@ -51,7 +51,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                   Options& options, std::ostream& out, std::ostream& err) {
     CLI::App app(kDescription, "padtrail-host");
     app.footer(kFooter);
-    app.set_version_flag("--version", std::string("padtrail-host ") + kVersion);
+    app.set_version_flag("--version", std::string("padtrail-host ") + PADTRAIL_VERSION);
     tools::add_path_option(app, "SESSION", options.session,
                            "a session script (default: the built-in demo)")
         ->type_name("FILE");

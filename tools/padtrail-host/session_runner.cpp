@@ -439,7 +439,7 @@ bool claim_folder(const fs::path& folder, std::ostream& err) {
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
         std::ostream& err, bool show_progress) {
     Options options;
-    const fs::path default_plugin = fs::path(program_dir) / tools::default_module_name();
+    const fs::path default_plugin = tools::default_module(program_dir);
     if (const int status = parse_options(args, default_plugin, options, out, err))
         return status < 0 ? 0 : status;
 

@@ -7,7 +7,6 @@
 
 namespace padtrail_host {
 
-inline constexpr const char* kVersion = "1.0.0.110";
 // What run() returns when SIGINT or SIGTERM stopped the session: its outputs
 // are abandoned and the caller dies of the signal (tools::die_of_interrupt).
 inline constexpr int kInterrupted = 130;

@@ -31,7 +31,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                   Options& options, std::ostream& out, std::ostream& err) {
     CLI::App app(kDescription, "padtrail-live");
     app.footer(kFooter);
-    app.set_version_flag("--version", std::string("padtrail-live ") + kVersion);
+    app.set_version_flag("--version", std::string("padtrail-live ") + PADTRAIL_VERSION);
     const std::filesystem::path user_data = tools::user_data_folder();
     tools::add_shared_options(app, options, default_plugin.string(), user_data.string());
     std::string size;

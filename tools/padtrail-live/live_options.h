@@ -11,8 +11,6 @@
 
 namespace padtrail_live {
 
-inline constexpr const char* kVersion = "1.0.0.110";
-
 struct Options : tools::SharedOptions {
     Vector2 size{1280, 720};
     std::optional<int> fps;  // pace by the clock at this rate; otherwise vsync and 60

@@ -82,6 +82,18 @@ const char* default_module_name() {
 #endif
 }
 
+std::filesystem::path default_module(const std::filesystem::path& program_folder) {
+    const std::filesystem::path beside = program_folder / default_module_name();
+    const std::filesystem::path installed =
+        (program_folder / PADTRAIL_INSTALLED_MODULE_FOLDER / default_module_name())
+            .lexically_normal();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(beside, error) &&
+        std::filesystem::is_regular_file(installed, error))
+        return installed;
+    return beside;
+}
+
 namespace {
 
 // What an option's value is, for "--trace needs a file name".

@@ -52,6 +52,12 @@ bool module_present(const char* program, const std::filesystem::path& plugin, st
 // The module's file name on this system.
 const char* default_module_name();
 
+// The module a program loads without --plugin: the one beside the program (a
+// build tree, the Windows zip), else the installed one, found from the
+// program's folder as the install placed them, so a moved install still finds
+// it. The first that is a file; the one beside the program when neither is.
+std::filesystem::path default_module(const std::filesystem::path& program_folder);
+
 // Parses `args` (without the program name). 0 to go on; -1 when --help or
 // --version answered on `out`; otherwise the exit status (2), with the reason
 // on `err`. Arguments left over are named: an unknown option as unknown, a
