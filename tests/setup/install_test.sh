@@ -30,7 +30,8 @@ check() {
 # A PNG's width and height from its header.
 png_size() { od -An -tu4 --endian=big -j16 -N8 "$1" | awk '{print $1 "x" $2}'; }
 # Runs a program in a fresh folder of its own: the demo's pictures, or a
-# screenshot of padtrail-live's window.
+# screenshot of padtrail-live's window with the plugin's canvas calls (a
+# window whose module did not load would show no view).
 demo_in() {
   mkdir -p "$1" && (cd "$1" && shift && "$@" --png-dir pictures >out.txt 2>&1) &&
     [ -s "$1/pictures/live.png" ] && [ -s "$1/pictures/frozen.png" ] && [ -s "$1/pictures/demo.webp" ]
@@ -39,8 +40,10 @@ screenshot_in() {
   local folder="$1"
   shift
   mkdir -p "$folder" &&
-    (cd "$folder" && "$@" --data data --screenshot shot.png --frames 5 >out.txt 2>&1) &&
-    [ "$(png_size "$folder/shot.png")" = 1280x720 ]
+    (cd "$folder" && "$@" --data data --trace trace.jsonl --screenshot shot.png --frames 5 \
+      >out.txt 2>&1) &&
+    [ "$(png_size "$folder/shot.png")" = 1280x720 ] &&
+    grep -q '"op":"DrawLine"' "$folder/trace.jsonl" # the plugin drew in it
 }
 # What a tree holds, one path a line, sorted: files and links only.
 contents() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | sort); }
@@ -81,9 +84,10 @@ check "the installed padtrail-live says the project's version" \
   test "$("$root/bin/padtrail-live" --version)" = "padtrail-live $version"
 check "the desktop entry is valid" desktop-file-validate "$root/share/applications/padtrail-live.desktop"
 entry_starts_with_icon() {
-  grep -qx "Exec=padtrail-live" "$1" && grep -qx "Icon=padtrail-live" "$1"
+  grep -qx "Exec=padtrail-live" "$1" && grep -qx "Icon=padtrail-live" "$1" &&
+    grep -qx "Categories=Game;" "$1"
 }
-check "the desktop entry starts padtrail-live with its icon" \
+check "the desktop entry starts padtrail-live with its icon, in the Games menu" \
   entry_starts_with_icon "$root/share/applications/padtrail-live.desktop"
 icons_sized() {
   for size in 16 32 48 64 128 256; do
@@ -137,7 +141,8 @@ check "the zip unpacks into one folder of the programs, the DLL and the texts" \
 imports_only_windows_dlls() {
   local dll
   for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p'); do
-    ls "$WINEPREFIX/drive_c/windows/system32/" | grep -qix "$dll" || {
+    # Wine's system DLLs have lower-case names.
+    [ -f "$WINEPREFIX/drive_c/windows/system32/${dll,,}" ] || {
       echo "$1 imports $dll" >&2
       return 1
     }
