@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream words(input.substr(0, split));
     for (std::string word; std::getline(words, word);)
         args.push_back(word);
-    padtrail_host::Options options;
+    runner::Options options;
     std::ostringstream out, err;
-    const int status = padtrail_host::parse_options(args, "Padtrail.so", options, out, err);
+    const int status = runner::parse_options(args, "Padtrail.so", options, out, err);
     check(status == 0 || status == -1 || status == 2, "an exit status the README names");
     check((status == 2) == !err.str().empty(), "a refusal says why, and only a refusal");
     check(status != 2 || err.str().starts_with("padtrail-host: "), "the program names itself");
@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::filesystem::path& path =
         fuzz::process_scratch(std::filesystem::temp_directory_path(), "padtrail-script-fuzz");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << input.substr(split);
-    std::vector<padtrail_host::Directive> directives;
+    std::vector<script::Directive> directives;
     std::string message;
-    if (!padtrail_host::load_script(path, directives, message)) {
+    if (!script::load_script(path, directives, message)) {
         const std::string prefix = path.string() + ":";
         check(message.starts_with(prefix), "a refusal names the file");
         const std::size_t digits = message.find_first_not_of("0123456789", prefix.size());

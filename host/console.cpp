@@ -42,7 +42,8 @@ CVarWrapper Console::register_variable(hostapi::Owner owner, const std::string& 
     }
     auto& slot = variables_[name];
     if (!slot)
-        slot = std::make_unique<ConsoleVariable>(*this, name, default_value, description, range);
+        slot = std::make_unique<ConsoleVariable>(static_cast<VariableWatcher&>(*this), name,
+                                                 default_value, description, range);
     return CVarWrapper(slot.get(), owner);
 }
 

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxCfgBytes = 1 << 20;
 // Problems in a cfg file told one by one; the rest are counted.
 inline constexpr int kToldCfgProblems = 10;
 
-class Console {
+class Console final : private VariableWatcher {
   public:
     // Registering a known name gives the existing variable, value untouched.
     CVarWrapper register_variable(hostapi::Owner owner, const std::string& name,
@@ -60,7 +60,7 @@ class Console {
     // Called with every console line as it appears.
     std::function<void(const std::string&)> echo;
     // Called after every change of a variable's value, whatever its source.
-    std::function<void(const std::string& name, const std::string& value)> changed;
+    std::function<void(const std::string& name, const std::string& value)> on_change;
     // Every registered variable's name, in order.
     std::vector<std::string> variable_names() const;
 
@@ -73,6 +73,11 @@ class Console {
     };
 
     void show(const std::string& line);
+    void refused(const std::string& message) override { host_message(message); }
+    void changed(const std::string& name, const std::string& value) override {
+        if (on_change)
+            on_change(name, value);
+    }
 
     std::map<std::string, std::unique_ptr<ConsoleVariable>> variables_;
     std::vector<std::shared_ptr<Notifier>> notifiers_;

@@ -5,7 +5,6 @@
 #include <cstdlib>  // std::strtod
 #include <utility>  // std::exchange
 
-#include "console.h"
 #include "text_format.h"
 
 namespace host {
@@ -57,7 +56,7 @@ std::optional<LinearColor> parse_color(const std::string& text) {
     return std::nullopt;
 }
 
-ConsoleVariable::ConsoleVariable(Console& console, std::string name, std::string value,
+ConsoleVariable::ConsoleVariable(VariableWatcher& console, std::string name, std::string value,
                                  std::string description, VariableRange range)
     : console_(console), name_(std::move(name)), value_(std::move(value)),
       description_(std::move(description)), range_(range),
@@ -91,7 +90,7 @@ bool ConsoleVariable::set_text(std::string text) {
     if (range_.has_minimum || range_.has_maximum) {
         const std::optional<double> number = parse_number(text);
         if (!number) {
-            console_.host_message(fmt::format("{}: \"{}\" is not a number", name_, text));
+            console_.refused(fmt::format("{}: \"{}\" is not a number", name_, text));
             return false;
         }
         const double value = *number;
@@ -105,7 +104,7 @@ bool ConsoleVariable::set_text(std::string text) {
         const std::optional<LinearColor> color = parse_color(text);
         if (!color || !std::isfinite(color->R) || !std::isfinite(color->G) ||
             !std::isfinite(color->B) || !std::isfinite(color->A)) {
-            console_.host_message(
+            console_.refused(
                 fmt::format("{}: \"{}\" is not a colour: #RRGGBBAA or (r, g, b, a)", name_, text));
             return false;
         }
@@ -118,8 +117,7 @@ bool ConsoleVariable::set_text(std::string text) {
         if (!callback->withdrawn)
             callback->function(old, CVarWrapper(this, callback->owner));
     }
-    if (console_.changed)
-        console_.changed(name_, value_);
+    console_.changed(name_, value_);
     return true;
 }
 

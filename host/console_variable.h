@@ -11,7 +11,16 @@
 
 namespace host {
 
-class Console;
+// What a variable tells the console that holds it: a value it refused, and
+// every change of its value.
+class VariableWatcher {
+  public:
+    virtual void refused(const std::string& message) = 0;
+    virtual void changed(const std::string& name, const std::string& value) = 0;
+
+  protected:
+    ~VariableWatcher() = default;
+};
 
 struct VariableRange {
     bool has_minimum = false;
@@ -22,7 +31,7 @@ struct VariableRange {
 
 class ConsoleVariable final : public hostapi::CVarBackend {
   public:
-    ConsoleVariable(Console& console, std::string name, std::string value, std::string description,
+    ConsoleVariable(VariableWatcher& console, std::string name, std::string value, std::string description,
                     VariableRange range);
 
     const std::string& name() const { return name_; }
@@ -61,7 +70,7 @@ class ConsoleVariable final : public hostapi::CVarBackend {
         bool withdrawn = false;
     };
 
-    Console& console_;
+    VariableWatcher& console_;
     std::string name_;
     std::string value_;
     std::string description_;

@@ -1,14 +1,13 @@
 #pragma once
 // The host's plugin settings window: it owns the Dear ImGui context, hands it
 // to the plugin's page, opens a window titled with the page's name and lets the
-// page draw inside it. It runs headless; a picture goes through Mesa's
-// off-screen OpenGL.
+// page draw inside it. It runs headless; pictures/settings_picture.h draws it
+// with OpenGL.
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "bakkesmod/plugin/pluginwindow.h"
-#include "raster.h"
 
 struct ImGuiContext;
 
@@ -34,8 +33,8 @@ class SettingsWindow {
     std::string draw(PluginSettingsWindow& page, Mouse mouse = {},
                      const std::function<void()>& inside = {});
 
-    // A picture of the window with the page, rendered with OpenGL.
-    bool render(PluginSettingsWindow& page, Image& image, std::string& error);
+    // One frame with the page, nothing captured: for a renderer to draw.
+    void draw_frame(PluginSettingsWindow& page) { frame(page, {}, {}, false); }
 
     ImGuiContext* context() const { return context_; }
     int width() const { return width_; }
@@ -44,10 +43,6 @@ class SettingsWindow {
   private:
     void frame(PluginSettingsWindow& page, Mouse mouse, const std::function<void()>& inside,
                bool log);
-    // The picture's frames, into the current OpenGL context's framebuffer;
-    // each system's twin of render() makes that context and reads it back.
-    void draw_picture(PluginSettingsWindow& page);
-
     int width_;
     int height_;
     ImGuiContext* context_;

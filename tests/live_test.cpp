@@ -114,7 +114,7 @@ class Live : public ::testing::Test {
     // same trace as the live session's.
     void ExpectTheRecordingReplaysTheSame() {
         std::ostringstream host_out, host_err;
-        ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
+        ASSERT_EQ(runner::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
                                       Path("replayed.jsonl"), "--screen", "1280x720"},
                                      std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
                                      host_out, host_err),
@@ -797,7 +797,7 @@ TEST_F(Live, ARecordingStartsWithTheWholeStateAndEverySetting) {
     EXPECT_EQ(settings_before_input(f9), 22) << f9;
     EXPECT_NE(f9.find("mode offline\nmatch ended\ncars 2\ncar none\n"), std::string::npos) << f9;
     std::ostringstream host_out, host_err;
-    ASSERT_EQ(padtrail_host::run({Path("padtrail-live-recording-1.txt"), "--data", Path("replayed"),
+    ASSERT_EQ(runner::run({Path("padtrail-live-recording-1.txt"), "--data", Path("replayed"),
                                   "--trace", Path("replayed.jsonl")},
                                  std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
                                  host_out, host_err),
@@ -864,9 +864,9 @@ TEST_F(Live, AScreenshotShowsTheView) {
     while (app->frame(10)) {
     }
     ASSERT_EQ(app->close(), 0) << err.str();
-    host::Image shot;
+    pictures::Image shot;
     std::string error;
-    ASSERT_TRUE(host::read_png(Path("shot.png"), shot, error)) << error;
+    ASSERT_TRUE(pictures::read_png(Path("shot.png"), shot, error)) << error;
     EXPECT_EQ(shot.width, 1280);
     EXPECT_EQ(shot.height, 720);
     // The newest icons sit on the view's centre, white.
@@ -911,9 +911,9 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
         size = legend->Size;
     }
     ASSERT_EQ(app->close(), 0) << err.str();
-    host::Image shot;
+    pictures::Image shot;
     std::string error;
-    ASSERT_TRUE(host::read_png(Path("legend.png"), shot, error)) << error;
+    ASSERT_TRUE(pictures::read_png(Path("legend.png"), shot, error)) << error;
     // Down the window's left edge, each of the eight colours in turn.
     auto a_swatch = [&](std::uint32_t rgb) {
         return std::any_of(std::begin(rows), std::end(rows),
@@ -948,10 +948,10 @@ TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
     }
     const host::Frame shown = app->last_frame();
     ASSERT_EQ(app->close(), 0) << err.str();
-    host::Image shot;
+    pictures::Image shot;
     std::string error;
-    ASSERT_TRUE(host::read_png(Path("shot.png"), shot, error)) << error;
-    const host::Image picture = host::rasterize(shown, host::Crop{100, 100, 200, 200});
+    ASSERT_TRUE(pictures::read_png(Path("shot.png"), shot, error)) << error;
+    const pictures::Image picture = pictures::rasterize(shown, pictures::Crop{100, 100, 200, 200});
     int differ = 0, lit = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -960,7 +960,7 @@ TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
             for (const int shift : {0, 8, 16})
                 most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
             differ += most > 40;
-            lit += b != host::kBackground;
+            lit += b != pictures::kBackground;
         }
     EXPECT_GT(lit, 2000);
     EXPECT_LT(differ, lit / 100);

@@ -281,54 +281,54 @@ TEST_F(Renderer, TraceLinesAreJsonOfEveryCall) {
 TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     Ready();
     Tick(0.5f, 0.5f, false);  // newest icon at 240..249, white
-    const host::Image image = host::rasterize(host->game.frame(), 400, 400);
+    const pictures::Image image = pictures::rasterize(host->game.frame(), 400, 400);
     EXPECT_EQ(image.at(244, 244), 0xFFFFFFFFu);
     EXPECT_EQ(image.at(241, 248), 0xFFFFFFFFu);
-    EXPECT_EQ(image.at(10, 10), host::kBackground);
-    EXPECT_EQ(image.at(300, 300), host::kBackground);
+    EXPECT_EQ(image.at(10, 10), pictures::kBackground);
+    EXPECT_EQ(image.at(300, 300), pictures::kBackground);
     // The outline: (193, 189, 189) at alpha 204 over the background.
     const std::uint32_t edge = image.at(110, 150);
     const auto near = [](unsigned value, double expected) {
         return std::abs(static_cast<double>(value) - expected) <= 1.0;
     };
     const double a = 204.0 / 255.0;
-    EXPECT_TRUE(near((edge >> 16) & 0xFF, 193 * a + ((host::kBackground >> 16) & 0xFF) * (1 - a)));
-    EXPECT_TRUE(near(edge & 0xFF, 189 * a + (host::kBackground & 0xFF) * (1 - a)));
-    EXPECT_EQ(image.at(111, 150), host::kBackground);  // a one-pixel outline
+    EXPECT_TRUE(near((edge >> 16) & 0xFF, 193 * a + ((pictures::kBackground >> 16) & 0xFF) * (1 - a)));
+    EXPECT_TRUE(near(edge & 0xFF, 189 * a + (pictures::kBackground & 0xFF) * (1 - a)));
+    EXPECT_EQ(image.at(111, 150), pictures::kBackground);  // a one-pixel outline
 
     // Two samples far apart: the line between them covers the gap between
     // their icons (150..159 and 240..249, on rows 240..249).
     Hold(-0.5f, 0.5f);
     Tick(0.5f, 0.5f, false);
-    const host::Image line = host::rasterize(host->game.frame(), 400, 400);
+    const pictures::Image line = pictures::rasterize(host->game.frame(), 400, 400);
     for (const int x : {170, 185, 215, 230})
         for (const int y : {240, 244})
-            EXPECT_NE(line.at(x, y), host::kBackground) << x << "," << y;
-    EXPECT_EQ(line.at(170, 262), host::kBackground);
+            EXPECT_NE(line.at(x, y), pictures::kBackground) << x << "," << y;
+    EXPECT_EQ(line.at(170, 262), pictures::kBackground);
 
     // Written and read back whole, under a name outside any code page
     // (Windows takes it wide); a file that is not there is named.
     TempFolder folder;
     const std::filesystem::path file = folder.path() / u8"främe.png";
     std::string error;
-    ASSERT_TRUE(host::write_png(image, file, error)) << error;
+    ASSERT_TRUE(pictures::write_png(image, file, error)) << error;
     EXPECT_EQ(ReadBytes(file).substr(1, 3), "PNG");
-    host::Image back;
-    ASSERT_TRUE(host::read_png(file, back, error)) << error;
+    pictures::Image back;
+    ASSERT_TRUE(pictures::read_png(file, back, error)) << error;
     EXPECT_EQ(back.width, image.width);
     EXPECT_EQ(back.height, image.height);
     EXPECT_TRUE(back.pixels == image.pixels);
     // Cut short, a file is refused; its reader never reads past its end.
     std::ofstream(folder.path() / "cut.png", std::ios::binary) << ReadBytes(file).substr(0, 200);
-    EXPECT_FALSE(host::read_png(folder.path() / "cut.png", back, error));
-    EXPECT_FALSE(host::read_png(folder.path() / "none.png", back, error));
+    EXPECT_FALSE(pictures::read_png(folder.path() / "cut.png", back, error));
+    EXPECT_FALSE(pictures::read_png(folder.path() / "none.png", back, error));
     EXPECT_NE(error.find("none.png: cannot read the file"), std::string::npos) << error;
-    EXPECT_FALSE(host::write_png(image, folder.path() / "no" / "frame.png", error));
+    EXPECT_FALSE(pictures::write_png(image, folder.path() / "no" / "frame.png", error));
     EXPECT_NE(error.find("frame.png: cannot write the file"), std::string::npos) << error;
 #ifndef _WIN32
     // A full disk shows only when the last bytes are flushed: a small
     // picture's bytes all wait in the stream's buffer until then.
-    EXPECT_FALSE(host::write_png(host::rasterize(host::Frame{}, 1, 1), "/dev/full", error));
+    EXPECT_FALSE(pictures::write_png(pictures::rasterize(host::Frame{}, 1, 1), "/dev/full", error));
 #endif
 }
 
@@ -349,7 +349,7 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
 
             ImDrawList list(ImGui::GetDrawListSharedData());
             list._ResetForNewFrame();
-            host::DrawListSink(list).outline({10, 20}, {w, h}, {255, 0, 0, 128});
+            pictures::DrawListSink(list).outline({10, 20}, {w, h}, {255, 0, 0, 128});
             std::map<std::pair<int, int>, int> laid;
             for (int v = 0; v + 3 < list.VtxBuffer.Size; v += 4) {
                 const ImVec2 a = list.VtxBuffer[v].pos, c = list.VtxBuffer[v + 2].pos;
@@ -372,9 +372,9 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
             frame.calls = {colour,
                            {host::CanvasCall::Op::SetPosition, {}, {10, 20}},
                            {host::CanvasCall::Op::DrawBox, {}, {w, h}}};
-            const host::Image image = host::rasterize(frame, 20, 30);
+            const pictures::Image image = pictures::rasterize(frame, 20, 30);
             const std::uint32_t once =
-                host::rasterize(host::Frame{0,
+                pictures::rasterize(host::Frame{0,
                                             {colour,
                                              {host::CanvasCall::Op::SetPosition, {}, {0, 0}},
                                              {host::CanvasCall::Op::FillBox, {}, {1, 1}}}},
@@ -382,7 +382,7 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
                     .at(0, 0);
             for (int y = 0; y < 30; ++y)
                 for (int x = 0; x < 20; ++x)
-                    EXPECT_EQ(image.at(x, y), border(x, y) ? once : host::kBackground)
+                    EXPECT_EQ(image.at(x, y), border(x, y) ? once : pictures::kBackground)
                         << x << "," << y;
         }
     }

@@ -29,15 +29,15 @@ bool OutlineColour(std::uint32_t pixel) {
     const auto near = [](unsigned value, double expected) {
         return std::abs(static_cast<double>(value) - expected) <= 1.0;
     };
-    return near(pixel >> 16 & 0xFF, 193 * a + (host::kBackground >> 16 & 0xFF) * (1 - a)) &&
-           near(pixel >> 8 & 0xFF, 189 * a + (host::kBackground >> 8 & 0xFF) * (1 - a)) &&
-           near(pixel & 0xFF, 189 * a + (host::kBackground & 0xFF) * (1 - a));
+    return near(pixel >> 16 & 0xFF, 193 * a + (pictures::kBackground >> 16 & 0xFF) * (1 - a)) &&
+           near(pixel >> 8 & 0xFF, 189 * a + (pictures::kBackground >> 8 & 0xFF) * (1 - a)) &&
+           near(pixel & 0xFF, 189 * a + (pictures::kBackground & 0xFF) * (1 - a));
 }
 
-host::DecodedAnimation Animation(const std::string& path) {
-    host::DecodedAnimation animation;
+pictures::DecodedAnimation Animation(const std::string& path) {
+    pictures::DecodedAnimation animation;
     std::string error;
-    EXPECT_TRUE(host::read_animation(path, animation, error)) << error;
+    EXPECT_TRUE(pictures::read_animation(path, animation, error)) << error;
     return animation;
 }
 
@@ -47,7 +47,7 @@ class Runner : public ::testing::Test {
         out.str("");
         err.str("");
         const std::string dir = std::filesystem::path(PADTRAIL_MODULE).parent_path().string();
-        return padtrail_host::run(args, dir, out, err);
+        return runner::run(args, dir, out, err);
     }
     // Runs `script` with the data folder and a log in the temporary folder.
     int RunScript(const std::string& script, std::vector<std::string> more = {}) {
@@ -98,16 +98,16 @@ TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     // (300, 300)) and a margin of 50, no two alike.
     std::vector<std::vector<std::uint32_t>> seen;
     for (const char* name : {"live", "frozen", "long-history", "colours"}) {
-        host::Image image;
+        pictures::Image image;
         std::string error;
-        ASSERT_TRUE(host::read_png(Path("out/") + name + ".png", image, error)) << error;
+        ASSERT_TRUE(pictures::read_png(Path("out/") + name + ".png", image, error)) << error;
         EXPECT_EQ(image.width, 500) << name;
         EXPECT_EQ(image.height, 500) << name;
         // The outline one pixel of (193, 189, 189) at alpha 204 on both
         // edges, the background just inside.
         EXPECT_TRUE(OutlineColour(image.at(50, 150))) << name << std::hex << image.at(50, 150);
         EXPECT_TRUE(OutlineColour(image.at(449, 150))) << name;
-        EXPECT_EQ(image.at(51, 150), host::kBackground) << name;
+        EXPECT_EQ(image.at(51, 150), pictures::kBackground) << name;
         for (const auto& other : seen)
             EXPECT_FALSE(other == image.pixels) << name << " looks like an earlier still";
         seen.push_back(image.pixels);
@@ -116,12 +116,12 @@ TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     EXPECT_FALSE(std::filesystem::exists(Path("out/frame-000030.png")));
     // Identical frames in a row (a frozen view) are one frame of the animation,
     // which plays over and over, as the picture at the top of the README does.
-    const host::DecodedAnimation demo = Animation(Path("out/demo.webp"));
+    const pictures::DecodedAnimation demo = Animation(Path("out/demo.webp"));
     EXPECT_GT(demo.frames.size(), 50u);
     EXPECT_EQ(demo.loop_count, 0);
-    host::Image image;
+    pictures::Image image;
     std::string error;
-    ASSERT_TRUE(host::read_png(Path("out/settings.png"), image, error)) << error;
+    ASSERT_TRUE(pictures::read_png(Path("out/settings.png"), image, error)) << error;
     EXPECT_EQ(image.width, 1200);
     EXPECT_NE(out.str().find("Demo pictures written to"), std::string::npos);
     // A first run says nothing alarming about the cfg file it has not yet.
@@ -306,7 +306,7 @@ TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
     auto run_in_bin = [&] {
         out.str("");
         err.str("");
-        return padtrail_host::run(
+        return runner::run(
             {Path("session.txt"), "--data", Path("data"), "--trace", Path("trace.jsonl")},
             bin.string(), out, err);
     };
@@ -748,7 +748,7 @@ TEST_F(Runner, PictureCleanUpSparesWhatTheRunReadsAndAnAnimationHoldsLongPauses)
         << err.str();
     EXPECT_EQ(ReadFile(script), "frame 1\nwait 20000\nframe 1\n");
     // 20,000 s is longer than one frame of the file can last: shown as two.
-    const host::DecodedAnimation animation = Animation(Path("a.webp"));
+    const pictures::DecodedAnimation animation = Animation(Path("a.webp"));
     ASSERT_FALSE(animation.ends_ms.empty());
     EXPECT_EQ(animation.ends_ms.back(), 20'000'000 + 17);
 
@@ -883,7 +883,7 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
                                  "--animation", Path("anim.webp")}),
               0)
         << err.str();
-    const host::DecodedAnimation animation = Animation(Path("anim.webp"));
+    const pictures::DecodedAnimation animation = Animation(Path("anim.webp"));
     EXPECT_EQ(animation.width, 200);
     EXPECT_EQ(animation.height, 150);
     // The frames start at 0, two ticks later (17 ms), with no time between
@@ -898,9 +898,9 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
         return animation.frames[k];
     };
     for (int i = 0; i < 4; ++i) {
-        host::Image still;
+        pictures::Image still;
         std::string error;
-        ASSERT_TRUE(host::read_png(Path(fmt::format("frames/frame-{:06}.png", i)), still, error))
+        ASSERT_TRUE(pictures::read_png(Path(fmt::format("frames/frame-{:06}.png", i)), still, error))
             << error;
         EXPECT_EQ(still.width, 200);
         EXPECT_TRUE(still.pixels == shownAt(starts[i])) << "frame " << i;
@@ -915,26 +915,26 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     ASSERT_EQ(RunScript(steady, {"--crop", "100,100,200,150", "--animation", Path("steady.webp")}),
               0)
         << err.str();
-    const host::DecodedAnimation clocked = Animation(Path("steady.webp"));
+    const pictures::DecodedAnimation clocked = Animation(Path("steady.webp"));
     ASSERT_EQ(clocked.ends_ms.size(), 60u);
     for (int i = 0; i < 59; ++i)
         EXPECT_EQ(clocked.ends_ms[i], std::lround((i + 1) * 50 / 3.0)) << i;
     EXPECT_EQ(clocked.ends_ms.back(), 1000);
-    EXPECT_FALSE(clocked.frames[0] == std::vector<std::uint32_t>(200 * 150, host::kBackground));
+    EXPECT_FALSE(clocked.frames[0] == std::vector<std::uint32_t>(200 * 150, pictures::kBackground));
 
     // Without --crop: the view's box (180 pixels) and a margin of 22 around it.
     ASSERT_EQ(RunScript("frame 1\n", {"--animation", Path("view.webp")}), 0) << err.str();
-    const host::DecodedAnimation view = Animation(Path("view.webp"));
+    const pictures::DecodedAnimation view = Animation(Path("view.webp"));
     EXPECT_EQ(view.width, 224);
     EXPECT_EQ(view.height, 224);
     // Frames before the view first shows are that region, empty; a session
     // that never shows it animates the whole screen, empty.
-    const std::vector<std::uint32_t> empty(224 * 224, host::kBackground);
+    const std::vector<std::uint32_t> empty(224 * 224, pictures::kBackground);
     ASSERT_EQ(RunScript("console pdt_enable 0\nframe 1\nwait 0.1\nconsole pdt_enable 1\nframe 1\n",
                         {"--animation", Path("late.webp")}),
               0)
         << err.str();
-    const host::DecodedAnimation late = Animation(Path("late.webp"));
+    const pictures::DecodedAnimation late = Animation(Path("late.webp"));
     ASSERT_EQ(late.frames.size(), 2u);
     EXPECT_EQ(late.width, 224);
     EXPECT_TRUE(late.frames[0] == empty);
@@ -943,11 +943,11 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
                         {"--screen", "320x200", "--animation", Path("never.webp")}),
               0)
         << err.str();
-    const host::DecodedAnimation never = Animation(Path("never.webp"));
+    const pictures::DecodedAnimation never = Animation(Path("never.webp"));
     EXPECT_EQ(never.width, 320);
     EXPECT_EQ(never.height, 200);
     ASSERT_EQ(never.frames.size(), 1u);  // the same picture twice is one frame
-    EXPECT_TRUE(never.frames[0] == std::vector<std::uint32_t>(320 * 200, host::kBackground));
+    EXPECT_TRUE(never.frames[0] == std::vector<std::uint32_t>(320 * 200, pictures::kBackground));
 }
 
 TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
@@ -1046,9 +1046,9 @@ TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
         frames.insert(call["frame"].get<int>());
     EXPECT_EQ(frames, (std::set<int>{0, 1, 2, 3, 4}));
     EXPECT_FALSE(std::filesystem::exists(Path("frames/frame-000005.png")));
-    host::Image image;
+    pictures::Image image;
     std::string error;
-    ASSERT_TRUE(host::read_png(Path("frames/frame-000002.png"), image, error)) << error;
+    ASSERT_TRUE(pictures::read_png(Path("frames/frame-000002.png"), image, error)) << error;
     EXPECT_EQ(image.width, 640);
     EXPECT_EQ(image.height, 480);
     // Stick (0.5, 0.5) with the defaults: the newest icons at 240..249, white.
@@ -1056,7 +1056,7 @@ TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
     EXPECT_TRUE(OutlineColour(image.at(110, 150)));
     // Frozen after a jump at (NaN, infinity): the jump icon is off the screen,
     // and the picture is still whole.
-    ASSERT_TRUE(host::read_png(Path("frames/frame-000004.png"), image, error)) << error;
+    ASSERT_TRUE(pictures::read_png(Path("frames/frame-000004.png"), image, error)) << error;
     EXPECT_TRUE(OutlineColour(image.at(110, 150)));
     EXPECT_TRUE(ReadFile(Path("page.txt")).starts_with("Padtrail\n[x] Enable Plugin\n"));
 }

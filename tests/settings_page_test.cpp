@@ -3,7 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "settings_window.h"
+#include "settings_picture.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -357,8 +357,8 @@ TEST_F(SettingsPage, PictureOfThePage) {
     // Pixels of Dear ImGui's check mark, (66, 150, 250), in the checkbox's square.
     auto markPixels = [&] {
         std::string error;
-        host::Image image;
-        EXPECT_TRUE(window.render(Page(), image, error)) << error;
+        pictures::Image image;
+        EXPECT_TRUE(pictures::render_settings_window(window, Page(), image, error)) << error;
         EXPECT_EQ(image.width, window.width());
         int count = 0;
         for (int y = static_cast<int>(box.y) - 10; y <= static_cast<int>(box.y) + 10; ++y)

@@ -7,7 +7,7 @@
 
 #include "session_runner.h"
 
-namespace padtrail_host {
+namespace runner {
 
 namespace {
 
@@ -32,7 +32,7 @@ a line or after a blank outside double quotes:
 
 Exit status: 0 success, 2 bad arguments or script, 1 any other failure.)";
 
-bool parse_crop(const std::string& text, host::Crop& crop) {
+bool parse_crop(const std::string& text, pictures::Crop& crop) {
     long long x = 0, y = 0, w = 0, h = 0;
     char c1 = 0, c2 = 0, c3 = 0, extra = 0;
     std::istringstream in(text);
@@ -94,7 +94,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         return 2;
     }
     if (!crop.empty()) {
-        host::Crop region;
+        pictures::Crop region;
         if (!parse_crop(crop, region)) {
             err << "padtrail-host: --crop takes X,Y,WIDTH,HEIGHT, like 100,100,400,400, with the "
                    "size as --screen allows\n";
@@ -112,4 +112,4 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     return 0;
 }
 
-}  // namespace padtrail_host
+}  // namespace runner

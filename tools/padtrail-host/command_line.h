@@ -10,7 +10,7 @@
 #include "raster.h"
 #include "shared_options.h"
 
-namespace padtrail_host {
+namespace runner {
 
 // The largest screen a session may ask for: 8K, in either orientation.
 inline constexpr int kMaxScreenSide = 7680;
@@ -24,7 +24,7 @@ struct Options : tools::SharedOptions {
     std::optional<std::filesystem::path> settings_png;
     std::optional<std::filesystem::path> settings_text;
     std::optional<std::filesystem::path> animation;
-    std::optional<host::Crop> crop;
+    std::optional<pictures::Crop> crop;
 };
 
 // 0 to go on; -1 when --help or --version answered; otherwise the exit status
@@ -33,4 +33,4 @@ struct Options : tools::SharedOptions {
 int parse_options(const std::vector<std::string>& args, const std::filesystem::path& default_plugin,
                   Options& options, std::ostream& out, std::ostream& err);
 
-}  // namespace padtrail_host
+}  // namespace runner

@@ -10,7 +10,7 @@
 #include "output_file.h"
 #include "printable.h"
 
-namespace padtrail_host {
+namespace runner {
 
 namespace fs = std::filesystem;
 
@@ -79,7 +79,7 @@ std::string frame_picture_name(long long index) {
 }
 
 std::optional<std::string> picture_conflict(const fs::path& folder,
-                                            const std::vector<Directive>& directives,
+                                            const std::vector<script::Directive>& directives,
                                             const tools::OutputRule& rule) {
     // The names the session writes, as ranges of frame numbers and named
     // stills: a session of millions of frames is not spelled out.
@@ -89,8 +89,8 @@ std::optional<std::string> picture_conflict(const fs::path& folder,
     std::vector<Range> numbered;
     std::vector<std::string> named;
     long long index = 0;
-    for (const Directive& d : directives) {
-        if (d.kind != Directive::Kind::frame)
+    for (const script::Directive& d : directives) {
+        if (d.kind != script::Directive::Kind::frame)
             continue;
         if (d.still && d.name.empty() && d.count > 0)
             numbered.push_back({index, index + d.count - 1});
@@ -142,4 +142,4 @@ bool remove_old_frames(const fs::path& folder, const tools::OutputRule& rule, st
     return true;
 }
 
-}  // namespace padtrail_host
+}  // namespace runner

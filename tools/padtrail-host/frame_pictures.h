@@ -13,7 +13,7 @@
 #include "output_rule.h"
 #include "session_script.h"
 
-namespace padtrail_host {
+namespace runner {
 
 // `png` (a whole PNG file) with the mark added after its header.
 std::string marked_picture(const std::string& png);
@@ -26,7 +26,7 @@ std::string frame_picture_name(long long index);
 // The first input or output in `rule` that a picture the session writes into
 // `folder` would overwrite, said plainly.
 std::optional<std::string> picture_conflict(const std::filesystem::path& folder,
-                                            const std::vector<Directive>& directives,
+                                            const std::vector<script::Directive>& directives,
                                             const tools::OutputRule& rule);
 
 // Removes the frame pictures an earlier run wrote into `folder` (marked, named
@@ -34,4 +34,4 @@ std::optional<std::string> picture_conflict(const std::filesystem::path& folder,
 bool remove_old_frames(const std::filesystem::path& folder, const tools::OutputRule& rule,
                        std::ostream& out, std::ostream& err);
 
-}  // namespace padtrail_host
+}  // namespace runner

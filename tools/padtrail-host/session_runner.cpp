@@ -21,12 +21,14 @@
 #include "printable.h"
 #include "progress.h"
 #include "raster.h"
-#include "session_script.h"
-#include "settings_window.h"
+#include "demo_session.h"
+#include "session_apply.h"
+#include "settings_picture.h"
 
-namespace padtrail_host {
+namespace runner {
 
 namespace fs = std::filesystem;
+using script::Directive;
 
 namespace {
 
@@ -77,14 +79,14 @@ constexpr std::int64_t kPictureUnits = 200;
 
 // The plugin's view and a margin around it, from the frame's outline: where
 // the animation looks when --crop does not say.
-std::optional<host::Crop> view_region(const host::Frame& frame) {
+std::optional<pictures::Crop> view_region(const host::Frame& frame) {
     Vector2 position{};
     for (const host::CanvasCall& call : frame.calls) {
         if (call.op == host::CanvasCall::Op::SetPosition)
             position = call.a;
         if (call.op == host::CanvasCall::Op::DrawBox && call.a.X > 0 && call.a.Y > 0) {
             const int margin = std::max(8, std::max(call.a.X, call.a.Y) / 8);
-            host::Crop crop{position.X - margin, position.Y - margin, call.a.X + 2 * margin,
+            pictures::Crop crop{position.X - margin, position.Y - margin, call.a.X + 2 * margin,
                             call.a.Y + 2 * margin};
             crop.width = std::min(crop.width, kMaxScreenSide);
             crop.height = std::min(crop.height, kMaxScreenSide);
@@ -97,7 +99,7 @@ std::optional<host::Crop> view_region(const host::Frame& frame) {
 // The animation's bytes go to its temporary file as they are made, and the
 // header's size is written over at the end. An output written in place (a
 // device, a FIFO) cannot go back: it gets them whole at the end.
-class AnimationOutput : public host::AnimationSink {
+class AnimationOutput : public pictures::AnimationSink {
   public:
     explicit AnimationOutput(tools::OutputFile& file) : file_(file) {}
     void write(std::string_view bytes) override {
@@ -113,7 +115,7 @@ class AnimationOutput : public host::AnimationSink {
 
   private:
     tools::OutputFile& file_;
-    host::AnimationBytes held_;
+    pictures::AnimationBytes held_;
 };
 
 class Session {
@@ -184,12 +186,8 @@ class Session {
     bool step(const Directive& d) {
         switch (d.kind) {
         case Directive::Kind::tick:
-            host_.game.local_input = ControllerInput{};
-            host_.game.local_input.Steer = d.steer;
-            host_.game.local_input.Pitch = d.pitch;
-            host_.game.local_input.Jump = d.jump ? 1 : 0;
             for (int i = 0; i < d.count; ++i) {
-                host_.game.tick();
+                script::apply(d, host_);
                 ++ticks_done_;
                 if ((i & 0xFFF) == 0xFFF) {
                     if (tools::interrupted())
@@ -197,9 +195,6 @@ class Session {
                     progress_->update(ticks_done_);
                 }
             }
-            return true;
-        case Directive::Kind::wait:
-            host_.game.advance(d.seconds);
             return true;
         case Directive::Kind::frame:
             for (int i = 0; i < d.count; ++i) {
@@ -210,29 +205,16 @@ class Session {
                 progress_->update(ticks_done_ + frames_done_ * frame_units());
             }
             return true;
-        case Directive::Kind::console:
-            host_.console.execute(d.text);
-            return true;
-        case Directive::Kind::mode:
-            host_.game.mode = d.mode;
-            return true;
-        case Directive::Kind::match:
-            host_.game.set_match_ended(d.flag);
-            return true;
-        case Directive::Kind::car:
-            host_.game.local_car_present = d.flag;
-            return true;
-        case Directive::Kind::cars:
-            host_.game.car_count = d.count;
-            return true;
         case Directive::Kind::unload:
             host_.unload(plugin_);
             plugin_ = nullptr;
             return true;
         case Directive::Kind::load:
             return load();
+        default:
+            script::apply(d, host_);
+            return true;
         }
-        return true;
     }
 
     bool animating() const { return outputs_.animation.is_prepared() && !animation_failed_; }
@@ -249,16 +231,16 @@ class Session {
             animate(frame);
         if (d.still && options_.png_dir && !pictures_failed_) {
             // A named still shows the plugin's view, as the animation does.
-            const host::Crop whole{0, 0, options_.screen.X, options_.screen.Y};
-            std::optional<host::Crop> crop = options_.crop;
+            const pictures::Crop whole{0, 0, options_.screen.X, options_.screen.Y};
+            std::optional<pictures::Crop> crop = options_.crop;
             if (!crop && !d.name.empty())
                 crop = view_region(frame);
-            const host::Image image = host::rasterize(frame, crop.value_or(whole));
+            const pictures::Image image = pictures::rasterize(frame, crop.value_or(whole));
             const fs::path path =
                 *options_.png_dir /
                 (d.name.empty() ? frame_picture_name(frame.index) : d.name + ".png");
             std::string bytes, error;
-            if (host::encode_png(image, bytes, error) &&
+            if (pictures::encode_png(image, bytes, error) &&
                 tools::write_whole_file(path, marked_picture(bytes), error)) {
                 pictures_.push_back(path);
             } else {
@@ -282,13 +264,13 @@ class Session {
                 return;
             }
             if (first_waiting_)
-                add_to_animation(host::rasterize(host::Frame{}, *animation_crop_), *first_waiting_);
+                add_to_animation(pictures::rasterize(host::Frame{}, *animation_crop_), *first_waiting_);
             first_waiting_.reset();
         }
-        add_to_animation(host::rasterize(frame, *animation_crop_), now);
+        add_to_animation(pictures::rasterize(frame, *animation_crop_), now);
     }
 
-    void add_to_animation(const host::Image& image, long long clock_ms) {
+    void add_to_animation(const pictures::Image& image, long long clock_ms) {
         if (animation_failed_)
             return;
         if (!animation_origin_)
@@ -308,8 +290,8 @@ class Session {
         if (!animating())
             return;
         if (first_waiting_) {  // no frame showed the view: the whole screen
-            animation_crop_ = host::Crop{0, 0, options_.screen.X, options_.screen.Y};
-            add_to_animation(host::rasterize(host::Frame{}, *animation_crop_), *first_waiting_);
+            animation_crop_ = pictures::Crop{0, 0, options_.screen.X, options_.screen.Y};
+            add_to_animation(pictures::rasterize(host::Frame{}, *animation_crop_), *first_waiting_);
         }
         if (animation_failed_)
             return;
@@ -349,9 +331,10 @@ class Session {
             commit(outputs_.settings_text, "--settings-text", options_.settings_text);
         }
         if (outputs_.settings_png.is_prepared()) {
-            host::Image image;
+            pictures::Image image;
             std::string bytes, error;
-            if (window.render(*page, image, error) && host::encode_png(image, bytes, error)) {
+            if (pictures::render_settings_window(window, *page, image, error) &&
+                pictures::encode_png(image, bytes, error)) {
                 outputs_.settings_png.write(bytes);
                 commit(outputs_.settings_png, "--settings-png", options_.settings_png);
             } else {
@@ -389,9 +372,9 @@ class Session {
     bool show_progress_;
     Outputs& outputs_;
     AnimationOutput animation_output_{outputs_.animation};
-    host::AnimationWriter animation_{animation_output_};
+    pictures::AnimationWriter animation_{animation_output_};
     bool animation_failed_ = false;
-    std::optional<host::Crop> animation_crop_;
+    std::optional<pictures::Crop> animation_crop_;
     std::optional<long long> first_waiting_;
     std::optional<long long> animation_origin_;
     host::Host host_;
@@ -455,7 +438,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
             options.animation = *options.png_dir / "demo.webp";
     } else {
         std::string message;
-        if (!load_script(*options.session, directives, message)) {
+        if (!script::load_script(*options.session, directives, message)) {
             // FILE:LINE: what is wrong, or the program's own word on the file.
             err << (message.starts_with("cannot read") ? "padtrail-host: " : "") << message << "\n";
             return 2;
@@ -491,7 +474,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         err << "padtrail-host: " << *conflict << "\n";
         return 2;
     }
-    if (options.animation && session_seconds(directives) * 1000 > host::kLongestAnimationMs) {
+    if (options.animation && session_seconds(directives) * 1000 > pictures::kLongestAnimationMs) {
         err << "padtrail-host: --animation: the session lasts longer than an animation can "
                "show (about 596 hours of game time)\n";
         return 2;
@@ -541,4 +524,4 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     return status;
 }
 
-}  // namespace padtrail_host
+}  // namespace runner

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace padtrail_host {
+namespace runner {
 
 // What run() returns when SIGINT or SIGTERM stopped the session: its outputs
 // are abandoned and the caller dies of the signal (tools::die_of_interrupt).
@@ -18,4 +18,4 @@ inline constexpr int kInterrupted = 130;
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
         std::ostream& err, bool show_progress = false);
 
-}  // namespace padtrail_host
+}  // namespace runner

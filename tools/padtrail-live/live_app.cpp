@@ -1,65 +1,40 @@
 #include "live_app.h"
 
-#include <SDL_opengl.h>
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <imgui_internal.h>  // ClosePopupToLevel: Esc closes a colour picker
 
-#include <cmath>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <ostream>
-#include <sstream>
-#include <thread>
 
-#include "bakkesmod/plugin/pluginwindow.h"
-#include "data_folder.h"
 #include "drawlist_sink.h"
-#include "module_copy.h"
-#include "output_rule.h"
+#include "pre_run_check.h"
 #include "printable.h"
-#include "raster.h"
+#include "session_apply.h"
 #include "temporary_file.h"
 
 namespace padtrail_live {
 
 namespace fs = std::filesystem;
+using script::Directive;
 
 // ============================================================================
 // Index
-//   Opening and closing: window, OpenGL, Dear ImGui, the plugin
+//   Opening and closing: the outputs, the window, the plugin
 //   One frame: events, ticks, drawing, pacing
-//   Keys and game state
-//   (the host's windows: live_windows.cpp)
-//   Recording, replay, screenshots
+//   Playing: ticks, replay, console lines, recording
+//   (keys: live_keys.cpp; the host's windows: host_windows.cpp)
+//   Screenshots
 // ============================================================================
 
 namespace {
 
-constexpr double kTickSeconds = 1.0 / 120.0;
-// After a stall (a window drag, a slow disk) at most this many ticks catch up
-// in one frame; the rest of the lost time is dropped rather than spiral.
-constexpr int kMostTicksPerFrame = 8;
 constexpr int kDefaultFps = 60;
 
 double thread_cpu_seconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// The backdrop: the pictures' own dark background, in one clear. A software
-// renderer clears a whole screen almost for free; anything drawn over all of
-// it (a sky above a field, even a second, scissored clear) costs more than
-// the rest of the frame.
-void clear_to_backdrop() {
-    glClearColor(((host::kBackground >> 16) & 0xFF) / 255.0f,
-                 ((host::kBackground >> 8) & 0xFF) / 255.0f, (host::kBackground & 0xFF) / 255.0f,
-                 1);
-    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 }  // namespace
@@ -77,12 +52,14 @@ LiveApp::~LiveApp() {
 
 int LiveApp::open() {
     if (options_.replay) {
+        std::vector<Directive> directives;
         std::string message;
-        if (!padtrail_host::load_script(*options_.replay, replay_, message)) {
+        if (!script::load_script(*options_.replay, directives, message)) {
             err_ << (message.starts_with("cannot read") ? "padtrail-live: " : "") << message
                  << "\n";
             return 2;
         }
+        replay_ = Replay(std::move(directives));
         if (!options_.data) {
             if (!replay_data_.create("padtrail-live-replay", message)) {
                 err_ << "padtrail-live: no data folder for the replay: " << message << "\n";
@@ -91,112 +68,18 @@ int LiveApp::open() {
             options_.data = replay_data_.path();
         }
     }
-    // One rule for every output, checked and claimed before a window opens.
-    tools::OutputRule rule;
-    rule.host_inputs(options_.plugin, *options_.data);
-    if (options_.replay)
-        rule.input("the replayed script", *options_.replay);
-    const struct {
-        const char* option;
-        const std::optional<fs::path>& path;
-        tools::OutputFile* file;
-    } outputs[] = {{"--trace", options_.trace, &trace_},
-                   {"--record", options_.record, nullptr},
-                   {"--screenshot", options_.screenshot, &screenshot_}};
-    for (const auto& output : outputs)
-        if (output.path)
-            rule.output(output.option, *output.path);
-    if (const auto conflict = rule.conflict()) {
-        err_ << "padtrail-live: " << *conflict << "\n";
+    if (!open_outputs())
         return 2;
-    }
-    for (const auto& output : outputs) {
-        if (output.path && output.file && !output.file->prepare(*output.path)) {
-            err_ << "padtrail-live: " << output.option << ": cannot write "
-                 << tools::printable(output.path->string()) << ": " << output.file->failure()
-                 << "\n";
-            return 2;
-        }
-    }
-    if (options_.record) {
-        std::string error;
-        if (!recorder_.start(*options_.record,
-                             fmt::format("# recorded by padtrail-live; replay with padtrail-host "
-                                         "--screen {}x{}\n",
-                                         options_.size.X, options_.size.Y),
-                             error)) {
-            err_ << "padtrail-live: --record: cannot write "
-                 << tools::printable(options_.record->string()) << ": " << error << "\n";
-            return 2;
-        }
-    }
-    if (!tools::module_present("padtrail-live", options_.plugin, err_))
+    if (!tools::host_inputs_usable("padtrail-live", options_.plugin, *options_.data, err_))
         return 1;
-    std::string reason;
-    if (!tools::usable_data_folder(*options_.data, reason)) {
-        err_ << "padtrail-live: cannot use the data folder "
-             << tools::printable(options_.data->string()) << ": " << reason << "\n";
-        return 1;
-    }
 
-    // Finding no display, SDL quietly falls back to drawing off screen; that is
-    // no display to a person, unless they asked for it. A display that is
-    // named but busy (a loaded machine) gets a few more tries.
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    const bool offscreen_asked = asked && std::string(asked) == "offscreen";
-    const bool display_named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    for (int attempt = 0;; ++attempt) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-            err_ << "padtrail-live: no display: " << SDL_GetError() << "\n";
-            return 1;
-        }
-        sdl_ready_ = true;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (offscreen_asked || !driver || std::string(driver) != "offscreen")
-            break;
-        SDL_Quit();
-        sdl_ready_ = false;
-        if (!display_named || attempt == 2) {
-            err_ << "padtrail-live: no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw "
-                    "off screen)\n";
-            return 1;
-        }
-        SDL_Delay(250);
-    }
-
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("Padtrail live", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.size.X, options_.size.Y,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-    if (!window_) {
-        err_ << "padtrail-live: cannot open a window: " << SDL_GetError() << "\n";
+    std::string error;
+    if (!window_.open(options_.size, !options_.fps, error)) {
+        err_ << "padtrail-live: " << error << "\n";
         return 1;
     }
-    gl_ = SDL_GL_CreateContext(window_);
-    if (!gl_) {
-        err_ << "padtrail-live: no usable OpenGL: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    SDL_GL_MakeCurrent(window_, gl_);
-    vsync_ = !options_.fps && SDL_GL_SetSwapInterval(1) == 0;
-
-    imgui_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(imgui_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // nothing written beside the program
-    ImGui::StyleColorsDark();
-    if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_) || !ImGui_ImplOpenGL3_Init("#version 130")) {
-        err_ << "padtrail-live: no usable OpenGL for Dear ImGui\n";
-        return 1;
-    }
-    backends_ready_ = true;
     // Never so narrow or low that the status bar is cut.
-    io.Fonts->Build();
-    SDL_SetWindowMinimumSize(window_, static_cast<int>(widest_status()), 360);
+    window_.set_minimum_size(static_cast<int>(windows_.widest_status()), 360);
 
     host_ = std::make_unique<host::Host>(*options_.data);
     host_->game.screen_size = options_.size;
@@ -207,61 +90,62 @@ int LiveApp::open() {
     // Every change of a variable is recorded, whatever made it (the saved
     // settings loading, the settings page), but for the console lines that
     // are recorded as typed.
-    host_->console.changed = [this](const std::string& name, const std::string& value) {
+    host_->console.on_change = [this](const std::string& name, const std::string& value) {
         if (!running_console_line_)
-            recorder_.console(name + " \"" + value + "\"");
+            recorder_.write(Directive{.kind = Directive::Kind::console,
+                                      .text = name + " \"" + value + "\""});
     };
-    if (!load_plugin()) {
-        err_ << "padtrail-live: " << load_failure_ << "\n";
+    if (!plugin_.load(*host_)) {
+        err_ << "padtrail-live: " << plugin_.failure() << "\n";
         return 1;
     }
     // The settings exist from here on: a recording holds them from its start.
     record_state();
-    settings_shown_ = options_.settings_window;
-    legend_shown_ = options_.legend;
-    last_time_ = next_frame_ = wall_start_ = Clock::now();
+    windows_.show_settings(options_.settings_window);
+    windows_.show_legend(options_.legend);
+    const Clock::time_point now = Clock::now();
+    clock_.start(now);
+    window_.start_pacing();
+    wall_start_ = now;
     cpu_start_ = std::clock();
     return 0;
 }
 
-// The module is loaded from a private copy, so a rebuild can replace the file
-// while the window runs (Windows would not let it replace a loaded DLL).
-bool LiveApp::load_plugin() {
-    load_failure_.clear();
-    std::string error;
-    module_copy_ = tools::copy_module(options_.plugin, error);
-    const std::string copy = module_copy_.string();
-    if (!module_copy_.empty())
-        plugin_ = host_->load(module_copy_, error);
-    remove_module_copy();  // a POSIX system keeps a loaded module without its name
-    if (!plugin_) {
-        // The loader names the copy; the user knows the module by its own name.
-        for (std::size_t at; !copy.empty() && (at = error.find(copy)) != std::string::npos;)
-            error.replace(at, copy.size(), options_.plugin.string());
-        load_failure_ = "cannot load the plugin: " + tools::printable(error, 500);
+// One rule for every output, checked and claimed before a window opens.
+bool LiveApp::open_outputs() {
+    tools::OutputRule rule;
+    rule.host_inputs(options_.plugin, *options_.data);
+    if (options_.replay)
+        rule.input("the replayed script", *options_.replay);
+    const tools::Output outputs[] = {{"--trace", options_.trace, &trace_},
+                                     {"--record", options_.record, nullptr},
+                                     {"--screenshot", options_.screenshot, &screenshot_}};
+    tools::add_outputs(rule, outputs);
+    if (const auto conflict = rule.conflict()) {
+        err_ << "padtrail-live: " << *conflict << "\n";
         return false;
+    }
+    if (!tools::claim_outputs("padtrail-live", outputs, err_))
+        return false;
+    if (options_.record) {
+        std::string error;
+        if (!recorder_.start(*options_.record,
+                             fmt::format("# recorded by padtrail-live; replay with padtrail-host "
+                                         "--screen {}x{}\n",
+                                         options_.size.X, options_.size.Y),
+                             error)) {
+            err_ << "padtrail-live: --record: cannot write "
+                 << tools::printable(options_.record->string()) << ": " << error << "\n";
+            return false;
+        }
     }
     return true;
 }
 
-void LiveApp::unload_plugin() {
-    if (host_ && plugin_)
-        host_->unload(plugin_);
-    plugin_ = nullptr;
-    remove_module_copy();
-}
-
-void LiveApp::remove_module_copy() {
-    if (module_copy_.empty())
-        return;
-    std::error_code ignored;
-    if (fs::remove(module_copy_, ignored) || !fs::exists(module_copy_, ignored))
-        module_copy_.clear();  // else still loaded (Windows): removed after the unload
-}
-
 int LiveApp::close() {
     // As the game closing: the plugin unloads and its storage saves a last time.
-    unload_plugin();
+    if (host_)
+        plugin_.unload(*host_);
     std::string error;
     if (!recorder_.stop(error))
         failures_.push_back("--record: " + error);
@@ -281,24 +165,7 @@ int LiveApp::close() {
         options_.stats = false;
     }
     host_.reset();
-    if (backends_ready_) {
-        ImGui::SetCurrentContext(imgui_);
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-        backends_ready_ = false;
-    }
-    if (imgui_)
-        ImGui::DestroyContext(imgui_);
-    imgui_ = nullptr;
-    if (gl_)
-        SDL_GL_DeleteContext(gl_);
-    gl_ = nullptr;
-    if (window_)
-        SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (sdl_ready_)
-        SDL_Quit();
-    sdl_ready_ = false;
+    window_.close();
     for (const std::string& failure : failures_)
         err_ << "padtrail-live: " << failure << "\n";
     const int status = failures_.empty() ? 0 : 1;
@@ -321,10 +188,10 @@ int LiveApp::run() {
 // ============================================================================
 
 bool LiveApp::frame(std::optional<int> ticks) {
-    if (quit_ || !window_)
+    if (quit_ || !window_.is_open())
         return false;
     const Clock::time_point started = Clock::now();
-    ImGui::SetCurrentContext(imgui_);
+    ImGui::SetCurrentContext(window_.imgui());
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -335,63 +202,39 @@ bool LiveApp::frame(std::optional<int> ticks) {
         return false;
 
     // Ticks: as many as real time asks for, at a fixed 120 a second.
-    const Clock::time_point now = Clock::now();
-    const double elapsed = std::chrono::duration<double>(now - last_time_).count();
-    last_time_ = now;
-    int due = 0;
-    if (ticks) {
-        due = *ticks;
-    } else if (!paused_) {
-        tick_debt_ += elapsed;
-        due = static_cast<int>(tick_debt_ / kTickSeconds);
-        tick_debt_ -= due * kTickSeconds;
-        if (due > kMostTicksPerFrame) {
-            due = kMostTicksPerFrame;
-            tick_debt_ = 0;
-        }
-    } else if (step_once_) {
-        due = 1;
-    }
-    step_once_ = false;
-    run_ticks(due);
+    const int due = clock_.due(Clock::now(), ticks);
+    for (int i = 0; i < due; ++i)
+        input_tick();
 
     // The plugin's frame, recorded, then painted on the background.
     const double thread_before = thread_cpu_seconds();
     last_frame_ = host_->game.frame();
     if (trace_.is_prepared())
         trace_.write(host::trace_lines(last_frame_));
-    recorder_.line("frame 1");
+    recorder_.write(Directive{.kind = Directive::Kind::frame});
 
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    ImDrawList& background = *ImGui::GetBackgroundDrawList();
-    host::DrawListSink sink(background);
-    host::paint(last_frame_, sink);
+    window_.begin_frame();
+    pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList());
+    pictures::paint(last_frame_, sink);
     const double thread_painted = thread_cpu_seconds();
     if (options_.screenshot && frames_ + 1 >= options_.frames)
-        next_status_ = {};  // the picture shows the counters of its moment
-    draw_windows();
+        windows_.refresh_status();  // the picture shows the counters of its moment
+    windows_.draw(*host_, plugin_.plugin(), window_.imgui(), view(), live_status());
     ImGui::Render();
     ++frames_;
     const bool screenshot_due = options_.screenshot && frames_ >= options_.frames;
-    if (!screenshot_due && same_picture_as_last()) {
+    if (!screenshot_due && window_.same_picture_as_last()) {
         // Nothing new on screen: the picture showing stays, at no cost.
         ++skipped_frames_;
         frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (!ticks)
-            pace();
+            window_.pace(options_.fps.value_or(kDefaultFps));
         return !quit_;
     }
     const std::clock_t cpu_before = std::clock();
-
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    glViewport(0, 0, width, height);
-    clear_to_backdrop();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    window_.render();
     if (options_.stats)
-        glFinish();  // the rendering's time in the frame that asked for it
+        window_.finish();  // the rendering's time in the frame that asked for it
     plugin_cpu_seconds_ += thread_painted - thread_before;
     // OpenGL's part, Mesa's rendering threads included when it draws in software.
     render_cpu_seconds_ += (thread_cpu_seconds() - thread_painted) +
@@ -400,189 +243,28 @@ bool LiveApp::frame(std::optional<int> ticks) {
 
     if (screenshot_due) {
         quit_ = true;
-        if (!write_screenshot())
-            return false;
+        write_screenshot();
         return false;
     }
-    SDL_GL_SwapWindow(window_);
+    window_.swap();
     frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     if (!ticks)
-        pace();
+        window_.pace(options_.fps.value_or(kDefaultFps));
     return !quit_;
 }
 
-// Whether the frame just built would draw exactly the last picture drawn: the
-// same shapes, texts and places in every draw list, in a window of the same
-// size. A hash of what Dear ImGui hands the renderer, so no change escapes it.
-bool LiveApp::same_picture_as_last() {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    auto mix = [&](const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    const ImDrawData* draw = ImGui::GetDrawData();
-    mix(&draw->DisplaySize, sizeof draw->DisplaySize);
-    for (int n = 0; n < draw->CmdListsCount; ++n) {
-        const ImDrawList* list = draw->CmdLists[n];
-        mix(list->VtxBuffer.Data, list->VtxBuffer.size_in_bytes());
-        mix(list->IdxBuffer.Data, list->IdxBuffer.size_in_bytes());
-        for (const ImDrawCmd& command : list->CmdBuffer) {
-            mix(&command.ClipRect, sizeof command.ClipRect);
-            mix(&command.TextureId, sizeof command.TextureId);
-            mix(&command.VtxOffset, sizeof command.VtxOffset);
-            mix(&command.IdxOffset, sizeof command.IdxOffset);
-            mix(&command.ElemCount, sizeof command.ElemCount);
-        }
-    }
-    const bool same = !redraw_ && hash == last_picture_;
-    last_picture_ = hash;
-    redraw_ = false;
-    return same;
+LiveStatus LiveApp::live_status() const {
+    LiveStatus now;
+    now.paused = clock_.paused();
+    now.device = replay_.playing() ? "replay" : devices_.device();
+    now.ticks = ticks_;
+    now.stick = last_stick_;
+    now.frame_ms = frame_ms_;
+    now.recording = recorder_.recording();
+    now.plugin_loaded = plugin_.plugin() != nullptr;
+    now.load_failure = plugin_.failure();
+    return now;
 }
-
-// Never spins: vsync where the driver gives it, and always a sleep until the
-// next frame is due, so an idle window costs little.
-void LiveApp::pace() {
-    const int fps = options_.fps.value_or(kDefaultFps);
-    const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    next_frame_ += period;
-    const Clock::time_point now = Clock::now();
-    if (next_frame_ < now - period)
-        next_frame_ = now;  // fell behind: start counting again from here
-    if (next_frame_ > now)
-        std::this_thread::sleep_until(next_frame_);
-}
-
-void LiveApp::run_ticks(int count) {
-    for (int i = 0; i < count; ++i)
-        replay_step();
-}
-
-// Esc closes what is open, innermost first: a popup (a colour picker), the
-// console, the settings window, the keys, the colour legend; with nothing
-// open it quits.
-void LiveApp::close_innermost() {
-    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-        ImGui::ClosePopupToLevel(0, true);
-    else if (console_shown_)
-        console_shown_ = false;
-    else if (settings_shown_)
-        settings_shown_ = false;
-    else if (help_shown_)
-        help_shown_ = false;
-    else if (legend_shown_)
-        legend_shown_ = false;
-    else
-        quit_ = true;
-}
-
-// As a player would: through the console variables, so the change is saved
-// and recorded like any other.
-void LiveApp::bring_view_back() {
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    run_console_line(fmt::format("pdt_posx {}", static_cast<int>(display.x / 4)));
-    run_console_line(fmt::format("pdt_posy {}", static_cast<int>(display.y / 2)));
-}
-
-bool LiveApp::view_lost() const {
-    const ViewSquare v = view();
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    return v.centre_x + v.half < 0 || v.centre_y + v.half < 0 ||
-           static_cast<float>(v.centre_x - v.half) >= display.x ||
-           static_cast<float>(v.centre_y - v.half) >= display.y - ImGui::GetFrameHeight();
-}
-
-// Keys go to a text field: Dear ImGui says so a frame late, and the console
-// has the keyboard from the moment it opens.
-bool LiveApp::typing() const {
-    return ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_);
-}
-
-bool LiveApp::replaying() const {
-    return replay_next_ < replay_.size() || replay_ticks_left_ > 0 || replay_wait_left_ > 0;
-}
-
-void LiveApp::run_tick(const Stick& stick) {
-    last_stick_ = stick;
-    host_->game.local_input = ControllerInput{};
-    host_->game.local_input.Steer = stick.steer;
-    host_->game.local_input.Pitch = stick.pitch;
-    host_->game.local_input.Jump = stick.jump ? 1 : 0;
-    host_->game.tick();
-    recorder_.tick(stick.steer, stick.pitch, stick.jump);
-    ++ticks_;
-}
-
-// One tick: the script's, while one is replayed (directives that take no time
-// run at once, a `tick` line gives this tick its input, a `wait` lets its time
-// pass), then the devices'. Ticks run whether or not the plugin is loaded.
-void LiveApp::replay_step() {
-    for (;;) {
-        if (replay_ticks_left_ > 0) {
-            const padtrail_host::Directive& d = replay_[replay_next_ - 1];
-            --replay_ticks_left_;
-            run_tick(Stick{d.steer, d.pitch, d.jump});
-            return;
-        }
-        if (replay_wait_left_ > 0) {
-            replay_wait_left_ -= kTickSeconds;
-            host_->game.advance(kTickSeconds);
-            recorder_.line(fmt::format("wait {}", kTickSeconds));
-            return;
-        }
-        if (replay_next_ == replay_.size()) {
-            run_tick(devices_.tick(kTickSeconds, !typing()));
-            return;
-        }
-        const padtrail_host::Directive& d = replay_[replay_next_++];
-        using Kind = padtrail_host::Directive::Kind;
-        switch (d.kind) {
-        case Kind::tick:
-            replay_ticks_left_ = d.count;
-            break;
-        case Kind::wait:
-            replay_wait_left_ = d.seconds;
-            break;
-        case Kind::frame:
-            break;  // the window draws its own frames
-        case Kind::console:
-            run_console_line(d.text);
-            break;
-        case Kind::mode:
-            host_->game.mode = d.mode;
-            recorder_.line(std::string("mode ") + host::mode_name(d.mode));
-            break;
-        case Kind::match:
-            host_->game.set_match_ended(d.flag);
-            recorder_.line(d.flag ? "match ended" : "match running");
-            break;
-        case Kind::car:
-            host_->game.local_car_present = d.flag;
-            recorder_.line(d.flag ? "car local" : "car none");
-            break;
-        case Kind::cars:
-            host_->game.car_count = d.count;
-            recorder_.line(fmt::format("cars {}", d.count));
-            break;
-        case Kind::unload:
-            unload_plugin();
-            recorder_.line("unload");
-            break;
-        case Kind::load:
-            if (load_plugin())
-                recorder_.line("load");
-            else
-                host_->console.host_message(load_failure_);
-            break;
-        }
-    }
-}
-
-// ============================================================================
-// Keys and game state
-// ============================================================================
 
 ViewSquare LiveApp::view() const {
     auto value = [&](const char* name, int fallback) {
@@ -592,96 +274,85 @@ ViewSquare LiveApp::view() const {
     return {value("pdt_posx", 200), value("pdt_posy", 200), value("pdt_size", 180) / 2};
 }
 
-void LiveApp::handle(const SDL_Event& event) {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-        quit_ = true;
-        return;
-    }
-    devices_.handle(event, !io.WantCaptureMouse, !typing(), view());
-    if (event.type == SDL_WINDOWEVENT)
-        redraw_ = true;  // shown, exposed, resized: the picture must be there
-    if (event.type == SDL_KEYDOWN && !event.key.repeat)
-        key(event.key.keysym.sym);
-}
+// ============================================================================
+// Playing
+// ============================================================================
 
-void LiveApp::key(SDL_Keycode key) {
-    const bool typing = this->typing();
-    switch (key) {
-    case SDLK_F1:
-        help_shown_ = !help_shown_;
-        return;
-    case SDLK_F2:
-        settings_shown_ = !settings_shown_;
-        return;
-    case SDLK_F6:
-        // Typing goes to the console from the moment it opens.
-        console_shown_ = !console_shown_;
-        focus_console_ = console_focused_ = console_shown_;
-        return;
-    case SDLK_F11:
-        legend_shown_ = !legend_shown_;
-        return;
-    case SDLK_F10:
-        bring_view_back();
-        return;
-    case SDLK_F3: {
-        const host::GameMode next[] = {host::GameMode::offline, host::GameMode::online,
-                                       host::GameMode::menu, host::GameMode::training};
-        host_->game.mode =
-            next[static_cast<int>(host_->game.mode) == 0 ? 3
-                                                         : static_cast<int>(host_->game.mode) - 1];
-        recorder_.line(std::string("mode ") + host::mode_name(host_->game.mode));
-        return;
-    }
-    case SDLK_F4: {
-        const bool ended = host_->game.online_game().GetbMatchEnded() == 0 &&
-                           host_->game.game_event_as_server().GetbMatchEnded() == 0;
-        host_->game.set_match_ended(ended);
-        recorder_.line(ended ? "match ended" : "match running");
-        return;
-    }
-    case SDLK_F7:
-        host_->game.local_car_present = !host_->game.local_car_present;
-        recorder_.line(host_->game.local_car_present ? "car local" : "car none");
-        return;
-    case SDLK_F8:
-        host_->game.car_count = (host_->game.car_count + 1) % 5;
-        recorder_.line(fmt::format("cars {}", host_->game.car_count));
-        return;
-    case SDLK_F5:
-        // A developer rebuilds the module and sees the change at once. A
-        // module that cannot load leaves the window open, and F5 tries again.
-        if (plugin_) {
-            unload_plugin();
-            recorder_.line("unload");
-        }
-        if (load_plugin())
-            recorder_.line("load");
-        else
-            host_->console.host_message(load_failure_ + " (F5 tries again)");
-        return;
-    case SDLK_F9:
-        toggle_recording();
-        return;
-    case SDLK_ESCAPE:
-        close_innermost();
+void LiveApp::play(const Directive& d) {
+    switch (d.kind) {
+    case Directive::Kind::tick:
+        last_stick_ = Stick{d.steer, d.pitch, d.jump};
+        script::apply(d, *host_);
+        ++ticks_;
+        break;
+    case Directive::Kind::console:
+        running_console_line_ = true;
+        script::apply(d, *host_);
+        running_console_line_ = false;
+        break;
+    case Directive::Kind::unload:
+        plugin_.unload(*host_);
+        break;
+    case Directive::Kind::load:
+        load_plugin();  // recorded only when it loads
         return;
     default:
+        script::apply(d, *host_);
         break;
     }
-    if (typing)
-        return;
-    if (key == SDLK_p)
-        paused_ = !paused_;
-    else if (key == SDLK_PERIOD && paused_)
-        step_once_ = true;
+    recorder_.write(d);
 }
 
-// ============================================================================
-// Recording and screenshots
-// ============================================================================
+// One tick: the script's, while one is replayed (directives that take no time
+// run at once, a `tick` line gives this tick its input, a `wait` lets its time
+// pass), then the devices'. Ticks run whether or not the plugin is loaded.
+void LiveApp::input_tick() {
+    for (Directive d; replay_.next(d);) {
+        play(d);
+        if (d.kind == Directive::Kind::tick || d.kind == Directive::Kind::wait)
+            return;
+    }
+    const Stick stick = devices_.tick(kTickSeconds, !windows_.typing());
+    play(Directive{.kind = Directive::Kind::tick,
+                   .steer = stick.steer,
+                   .pitch = stick.pitch,
+                   .jump = stick.jump});
+}
+
+// A load that fails is not recorded; the console says why.
+void LiveApp::load_plugin() {
+    if (plugin_.load(*host_))
+        recorder_.write(Directive{.kind = Directive::Kind::load});
+    else
+        host_->console.host_message(plugin_.failure());
+}
+
+// F5: a developer rebuilds the module and sees the change at once. A module
+// that cannot load leaves the window open, and F5 tries again.
+void LiveApp::reload_plugin() {
+    if (plugin_.plugin())
+        play(Directive{.kind = Directive::Kind::unload});
+    if (plugin_.load(*host_))
+        recorder_.write(Directive{.kind = Directive::Kind::load});
+    else
+        host_->console.host_message(plugin_.failure() + " (F5 tries again)");
+}
+
+void LiveApp::run_console_line(const std::string& line) {
+    play(Directive{.kind = Directive::Kind::console, .text = line});
+}
+
+void LiveApp::record_state() {
+    if (!recorder_.recording())
+        return;
+    for (const Directive& d : script::game_state(host_->game))
+        recorder_.write(d);
+    for (const std::string& name : host_->console.variable_names())
+        if (name.starts_with("pdt_"))
+            recorder_.write(
+                Directive{.kind = Directive::Kind::console,
+                          .text = name + " \"" + host_->console.variable(name)->value() + "\""});
+}
 
 void LiveApp::toggle_recording() {
     std::string error;
@@ -714,43 +385,14 @@ void LiveApp::toggle_recording() {
     host_->console.host_message("recording to " + fs::absolute(path).string());
 }
 
-void LiveApp::run_console_line(const std::string& line) {
-    running_console_line_ = true;
-    host_->console.execute(line);
-    running_console_line_ = false;
-    recorder_.console(line);
-}
-
-void LiveApp::record_state() {
-    if (!recorder_.recording())
-        return;
-    const host::Game& game = host_->game;
-    recorder_.line(std::string("mode ") + host::mode_name(game.mode));
-    recorder_.line(game.match_ended() ? "match ended" : "match running");
-    recorder_.line(fmt::format("cars {}", game.car_count));
-    recorder_.line(game.local_car_present ? "car local" : "car none");
-    for (const std::string& name : host_->console.variable_names())
-        if (name.starts_with("pdt_"))
-            recorder_.console(name + " \"" + host_->console.variable(name)->value() + "\"");
-}
+// ============================================================================
+// Screenshots
+// ============================================================================
 
 bool LiveApp::write_screenshot() {
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
-    host::Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(std::size_t(width) * height);
-    std::vector<std::uint32_t> rows(image.pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    for (int y = 0; y < height; ++y)  // OpenGL's first row is the bottom one
-        for (int x = 0; x < width; ++x)
-            image.pixels[std::size_t(y) * width + x] =
-                rows[std::size_t(height - 1 - y) * width + x] | 0xFF000000u;
+    const pictures::Image image = window_.read_back();
     std::string bytes, error;
-    if (!host::encode_png(image, bytes, error)) {
+    if (!pictures::encode_png(image, bytes, error)) {
         failures_.push_back("--screenshot: cannot make the picture: " + error);
         screenshot_.abandon();
         return false;

@@ -8,7 +8,7 @@
 
 #include "game.h"
 
-namespace padtrail_host {
+namespace script {
 
 // Counts as long as `wait`'s longest pause, 1,000,000 s: ticks at 120 and
 // frames at 60 a second.
@@ -23,12 +23,12 @@ struct Directive {
     int line = 0;        // in the script, from 1
     int count = 1;       // tick, frame, cars
     bool still = true;   // frame: also written as a picture (else only animated)
-    std::string name;    // frame: the picture's name, cropped to the view (else frame-NNNNNN)
+    std::string name{};  // frame: the picture's name, cropped to the view (else frame-NNNNNN)
     float steer = 0;     // tick
     float pitch = 0;     // tick
     bool jump = false;   // tick
     double seconds = 0;  // wait
-    std::string text;    // console
+    std::string text{};  // console
     host::GameMode mode = host::GameMode::menu;
     bool flag = false;  // match ended; local car present
 };
@@ -46,21 +46,4 @@ bool load_script(const std::filesystem::path& path, std::vector<Directive>& dire
 // Parses `text`; the first error ends the reading.
 std::vector<Directive> parse_script(const std::string& text, std::optional<ScriptError>& error);
 
-// The built-in demo: a few seconds of smooth stick motion showing each feature
-// once, in order: the live trail, the view frozen after a jump, the freeze
-// running out, a longer history, other colours. Its named stills are
-// `kDemoStills`.
-std::vector<Directive> demo_session();
-
-struct DemoStill {
-    const char* name;
-    const char* shows;
-};
-inline constexpr DemoStill kDemoStills[] = {
-    {"live", "the live trail: the newest sample brightest, older ones fading"},
-    {"frozen", "frozen after a jump: the samples before it, after it, and the jump itself"},
-    {"long-history", "live again, with a longer history (pdt_history_length 0.5)"},
-    {"colours", "the live trail in colours of its own (pdt_color_default_start and _end)"},
-};
-
-}  // namespace padtrail_host
+}  // namespace script

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string_view>
 
-namespace host {
+namespace pictures {
 
 namespace {
 
@@ -82,11 +82,11 @@ std::vector<std::uint32_t> opaque_pixels(cairo_surface_t* surface) {
 
 }  // namespace
 
-Image rasterize(const Frame& frame, int width, int height) {
+Image rasterize(const host::Frame& frame, int width, int height) {
     return rasterize(frame, Crop{0, 0, width, height});
 }
 
-Image rasterize(const Frame& frame, Crop crop) {
+Image rasterize(const host::Frame& frame, Crop crop) {
     Image image;
     image.width = crop.width > 0 ? crop.width : 1;
     image.height = crop.height > 0 ? crop.height : 1;
@@ -172,4 +172,4 @@ bool read_png(const std::filesystem::path& path, Image& image, std::string& erro
     return true;
 }
 
-}  // namespace host
+}  // namespace pictures

@@ -2,15 +2,15 @@
 // ImGui's OpenGL2 backend drawing into a framebuffer object of a hidden SDL
 // window's context. The window is never shown; it exists for its context.
 // Under Wine on Linux the context is Mesa's, and the pixels are those of the
-// OSMesa twin (settings_window_picture_osmesa.cpp).
+// OSMesa twin (settings_picture_osmesa.cpp).
 #include <SDL.h>
 #include <SDL_opengl.h>
 
 #include <algorithm>  // std::swap_ranges
 
-#include "settings_window.h"
+#include "settings_picture.h"
 
-namespace host {
+namespace pictures {
 
 namespace {
 
@@ -87,7 +87,8 @@ class HiddenContext {
 
 }  // namespace
 
-bool SettingsWindow::render(PluginSettingsWindow& page, Image& image, std::string& error) {
+bool render_settings_window(host::SettingsWindow& window, PluginSettingsWindow& page, Image& image,
+                            std::string& error) {
     HiddenContext hidden;
     if (!hidden.open(error))
         return false;
@@ -102,22 +103,22 @@ bool SettingsWindow::render(PluginSettingsWindow& page, Image& image, std::strin
     gl.bind_framebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.gen_renderbuffers(1, &colour);
     gl.bind_renderbuffer(GL_RENDERBUFFER, colour);
-    gl.renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    gl.renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, window.width(), window.height());
     gl.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     const bool complete = gl.check_framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
     if (complete) {
-        draw_picture(page);
-        image.width = width_;
-        image.height = height_;
-        image.pixels.assign(static_cast<std::size_t>(width_) * height_, 0);
+        draw_settings_picture(window, page);
+        image.width = window.width();
+        image.height = window.height();
+        image.pixels.assign(static_cast<std::size_t>(window.width()) * window.height(), 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
+        glReadPixels(0, 0, window.width(), window.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
         // OpenGL's first row is the bottom one; PNG's is the top.
-        for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(image.pixels.begin() + std::ptrdiff_t(top) * width_,
-                             image.pixels.begin() + std::ptrdiff_t(top + 1) * width_,
-                             image.pixels.begin() + std::ptrdiff_t(bottom) * width_);
+        for (int top = 0, bottom = window.height() - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(image.pixels.begin() + std::ptrdiff_t(top) * window.width(),
+                             image.pixels.begin() + std::ptrdiff_t(top + 1) * window.width(),
+                             image.pixels.begin() + std::ptrdiff_t(bottom) * window.width());
         for (auto& pixel : image.pixels)
             pixel |= 0xFF000000u;
     } else {
@@ -129,4 +130,4 @@ bool SettingsWindow::render(PluginSettingsWindow& page, Image& image, std::strin
     return complete;
 }
 
-}  // namespace host
+}  // namespace pictures

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "text_format.h"
+#include <fmt/format.h>
 
-namespace host {
+namespace pictures {
 
 namespace fs = std::filesystem;
 
@@ -238,4 +238,4 @@ bool read_animation(const fs::path& path, DecodedAnimation& animation, std::stri
     return true;
 }
 
-}  // namespace host
+}  // namespace pictures

@@ -1,13 +1,13 @@
-// The host's windows in padtrail-live: the plugin's settings window, the
-// console, the keys, the colour legend and the status bar.
+#include "host_windows.h"
+
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>  // ClosePopupToLevel: Esc closes a colour picker
 
 #include <algorithm>
 #include <cfloat>  // FLT_MAX
 
 #include "bakkesmod/plugin/pluginwindow.h"
-#include "live_app.h"
 #include "printable.h"
 
 namespace padtrail_live {
@@ -33,46 +33,75 @@ std::string common_prefix(const std::vector<std::string>& names) {
     return prefix;
 }
 
+// The half of the window the view is not in, between the top and the status
+// bar: a window there never covers the view.
+ImVec4 free_half(ViewSquare v, float status_height) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float height = display.y - 2 * kMargin - status_height;
+    const float half = display.x / 2;
+    const float x = static_cast<float>(v.centre_x) < half ? half + kMargin : kMargin;
+    return ImVec4(x, kMargin, half - 2 * kMargin, height);
+}
+
 }  // namespace
 
-void LiveApp::draw_windows() {
+void HostWindows::draw(host::Host& host, host::LoadedPlugin* plugin, ImGuiContext* imgui,
+                       ViewSquare view, const LiveStatus& status) {
+    const float status_height = this->status_height(status, view);
     if (settings_shown_)
-        draw_settings();
+        draw_settings(plugin, imgui, view, status_height);
     if (console_shown_)
-        draw_console();
+        draw_console(host, view, status_height);
     if (help_shown_)
         draw_help();
     if (legend_shown_)
-        draw_legend();
-    draw_status();
+        draw_legend(host, view);
+    draw_status(host.game, status, view);
 }
 
-// The half of the window the view is not in, between the top and the status
-// bar: a window there never covers the view.
-ImVec4 LiveApp::free_half() const {
+bool HostWindows::close_innermost() {
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::ClosePopupToLevel(0, true);
+    else if (console_shown_)
+        console_shown_ = false;
+    else if (settings_shown_)
+        settings_shown_ = false;
+    else if (help_shown_)
+        help_shown_ = false;
+    else if (legend_shown_)
+        legend_shown_ = false;
+    else
+        return false;
+    return true;
+}
+
+bool HostWindows::typing() const {
+    return ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_);
+}
+
+bool HostWindows::view_lost(ViewSquare v) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float height = display.y - 2 * kMargin - status_height();
-    const float half = display.x / 2;
-    const ViewSquare v = view();
-    const float x = static_cast<float>(v.centre_x) < half ? half + kMargin : kMargin;
-    return ImVec4(x, kMargin, half - 2 * kMargin, height);
+    return v.centre_x + v.half < 0 || v.centre_y + v.half < 0 ||
+           static_cast<float>(v.centre_x - v.half) >= display.x ||
+           static_cast<float>(v.centre_y - v.half) >= display.y - ImGui::GetFrameHeight();
 }
 
 // The plugin's page, drawn by the module into this context, inside a window
 // the host opens, as the real host does it. It opens on the half of the
 // window the view is not in, and scrolls sideways for its long texts.
-void LiveApp::draw_settings() {
-    auto* page = plugin_ ? dynamic_cast<PluginSettingsWindow*>(plugin_->object) : nullptr;
-    const ImVec4 place = free_half();
+void HostWindows::draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui, ViewSquare view,
+                                float status_height) {
+    auto* page = plugin ? dynamic_cast<PluginSettingsWindow*>(plugin->object) : nullptr;
+    const ImVec4 place = free_half(view, status_height);
     ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(place.z, place.w), ImGuiCond_Appearing);
     const std::string title =
         (page ? page->GetPluginName() : std::string("Plugins")) + "###PluginSettings";
     if (ImGui::Begin(title.c_str(), &settings_shown_, ImGuiWindowFlags_HorizontalScrollbar)) {
         if (page) {
-            page->SetImGuiContext(reinterpret_cast<std::uintptr_t>(imgui_));
+            page->SetImGuiContext(reinterpret_cast<std::uintptr_t>(imgui));
             page->RenderSettings();
-            ImGui::SetCurrentContext(imgui_);
+            ImGui::SetCurrentContext(imgui);
         } else {
             ImGui::TextUnformatted("The plugin is not loaded.");
         }
@@ -82,8 +111,9 @@ void LiveApp::draw_settings() {
 
 // The console takes the keyboard when it opens; Tab completes a name, Up and
 // Down go through the lines typed before.
-void LiveApp::draw_console() {
-    const ImVec4 place = free_half();
+void HostWindows::draw_console(host::Host& host, ViewSquare view, float status_height) {
+    host_ = &host;
+    const ImVec4 place = free_half(view, status_height);
     ImGui::SetNextWindowPos(ImVec2(place.x, place.y + place.w * 0.45f), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(place.z, place.w * 0.55f), ImGuiCond_Appearing);
     const bool open = ImGui::Begin("Console", &console_shown_);
@@ -93,7 +123,7 @@ void LiveApp::draw_console() {
         const float input_height = ImGui::GetFrameHeightWithSpacing();
         ImGui::BeginChild("lines", ImVec2(0, -input_height), false,
                           ImGuiWindowFlags_HorizontalScrollbar);
-        const auto& lines = host_->console.lines();
+        const auto& lines = host.console.lines();
         const std::size_t first = lines.size() > 500 ? lines.size() - 500 : 0;
         for (std::size_t i = first; i < lines.size(); ++i)
             ImGui::TextUnformatted(tools::printable(lines[i], 300).c_str());
@@ -104,7 +134,7 @@ void LiveApp::draw_console() {
         char buffer[512] = {};
         console_input_.copy(buffer, sizeof buffer - 1);
         auto edit = [](ImGuiInputTextCallbackData* data) {
-            auto* self = static_cast<LiveApp*>(data->UserData);
+            auto* self = static_cast<HostWindows*>(data->UserData);
             if (data->EventFlag == ImGuiInputTextFlags_CallbackCompletion) {
                 self->complete(data);
                 return 0;
@@ -135,8 +165,8 @@ void LiveApp::draw_console() {
         console_input_ = buffer;
         if (entered) {
             if (!console_input_.empty()) {
-                host_->console.echo_input(console_input_);
-                run_console_line(console_input_);
+                host.console.echo_input(console_input_);
+                run_line_(console_input_);
                 console_history_.push_back(console_input_);
             }
             history_position_ = -1;
@@ -149,7 +179,7 @@ void LiveApp::draw_console() {
 
 // Tab: the command's name completed as far as the names that fit agree;
 // when several fit, they are listed.
-void LiveApp::complete(ImGuiInputTextCallbackData* data) {
+void HostWindows::complete(ImGuiInputTextCallbackData* data) {
     const std::string typed(data->Buf, data->CursorPos);
     if (typed.find_first_of(" \t") != std::string::npos)
         return;  // names only
@@ -171,7 +201,7 @@ void LiveApp::complete(ImGuiInputTextCallbackData* data) {
     }
 }
 
-void LiveApp::draw_help() {
+void HostWindows::draw_help() {
     help_seen_ = true;
     ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 440, 20), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.85f);
@@ -198,7 +228,7 @@ void LiveApp::draw_help() {
 
 // What each colour of the view means, from the console variables that set
 // them, beside the view. The plugin draws the view; this is the host's key to it.
-void LiveApp::draw_legend() {
+void HostWindows::draw_legend(host::Host& host, ViewSquare view) {
     struct Row {
         const char* label;
         const char* variable;
@@ -213,7 +243,7 @@ void LiveApp::draw_legend() {
         {"the jump", "pdt_color_jump_icon"},
         {"outline", "pdt_color_outer_box"},
     };
-    const ViewSquare v = view();
+    const ViewSquare v = view;
     const float right = static_cast<float>(v.centre_x + v.half) + kMargin;
     const bool room_right = right + 220 < ImGui::GetIO().DisplaySize.x;
     const float x = room_right ? right : static_cast<float>(v.centre_x - v.half) - kMargin;
@@ -226,7 +256,7 @@ void LiveApp::draw_legend() {
     for (const Row& row : kRows) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + side, at.y + side),
-                                                  swatch(host_->console.variable(row.variable)));
+                                                  swatch(host.console.variable(row.variable)));
         ImGui::Dummy(ImVec2(side, side));
         ImGui::SameLine();
         ImGui::TextUnformatted(row.label);
@@ -234,38 +264,38 @@ void LiveApp::draw_legend() {
     ImGui::End();
 }
 
-float LiveApp::status_height() const {
-    return ImGui::GetFrameHeight() * (status_notice().empty() ? 1.0f : 2.0f);
+float HostWindows::status_height(const LiveStatus& status, ViewSquare view) const {
+    return ImGui::GetFrameHeight() * (status_notice(status, view).empty() ? 1.0f : 2.0f);
 }
 
 // What needs the player's attention, on a line of its own.
-std::string LiveApp::status_notice() const {
+std::string HostWindows::status_notice(const LiveStatus& now, ViewSquare view) const {
     std::string notice;
     auto add = [&](const std::string& text) { notice += (notice.empty() ? "" : " | ") + text; };
-    if (paused_)
+    if (now.paused)
         add("paused");
-    if (!plugin_)
-        add(load_failure_.empty() ? "plugin unloaded"
-                                  : "the plugin could not load: F5 tries again");
-    if (view_lost())
+    if (!now.plugin_loaded)
+        add(now.load_failure.empty() ? "plugin unloaded"
+                                     : "the plugin could not load: F5 tries again");
+    if (view_lost(view))
         add("the view is outside the window: F10 brings it back");
     return notice;
 }
 
 // The counters change every frame; shown a few times a second they are
 // readable, and a window at rest draws nothing new.
-void LiveApp::draw_status() {
+void HostWindows::draw_status(host::Game& game, const LiveStatus& status, ViewSquare view) {
     const ImGuiIO& io = ImGui::GetIO();
     const Clock::time_point now = Clock::now();
     // A jump shows at once and stays until the next refresh, however short.
-    const bool new_jump = last_stick_.jump && !shown_stick_.jump;
+    const bool new_jump = status.stick.jump && !shown_stick_.jump;
     if (now >= next_status_ || new_jump) {
         next_status_ = now + std::chrono::milliseconds(250);
-        shown_ticks_ = ticks_;
-        shown_frame_ms_ = frame_ms_;
-        shown_stick_ = last_stick_;
+        shown_ticks_ = status.ticks;
+        shown_frame_ms_ = status.frame_ms;
+        shown_stick_ = status.stick;
     }
-    const float height = status_height();
+    const float height = status_height(status, view);
     ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y - height));
     ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, height));
     ImGui::SetNextWindowBgAlpha(0.75f);
@@ -273,19 +303,18 @@ void LiveApp::draw_status() {
     ImGui::Begin("##status", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::TextUnformatted(status_line().c_str());
-    const std::string notice = status_notice();
+    ImGui::TextUnformatted(status_line(game, status).c_str());
+    const std::string notice = status_notice(status, view);
     if (!notice.empty())
         ImGui::TextUnformatted(notice.c_str());
     ImGui::End();
     ImGui::PopStyleVar();
 }
 
-std::string LiveApp::status_line() const {
-    const host::Game& game = host_->game;
-    const bool ended = host_->game.online_game().GetbMatchEnded() != 0 ||
-                       host_->game.game_event_as_server().GetbMatchEnded() != 0;
-    std::string device = replaying() ? "replay" : devices_.device();
+std::string HostWindows::status_line(host::Game& game, const LiveStatus& now) const {
+    const bool ended = game.online_game().GetbMatchEnded() != 0 ||
+                       game.game_event_as_server().GetbMatchEnded() != 0;
+    std::string device = now.device;
     if (device.size() > 32)
         device = device.substr(0, 29) + "...";
     return fmt::format(
@@ -294,11 +323,10 @@ std::string LiveApp::status_line() const {
         help_seen_ ? "" : "F1 keys | ", mode_name(game.mode), ended ? "ended" : "running",
         game.local_car_present ? "local car" : "no local car", game.car_count, device,
         shown_stick_.steer, shown_stick_.pitch, shown_stick_.jump ? " jump" : "     ", shown_ticks_,
-        recorder_.recording() ? "on" : "off", shown_frame_ms_);
+        now.recording ? "on" : "off", shown_frame_ms_);
 }
 
-// The widest the status line gets, so the window is never narrower.
-float LiveApp::widest_status() const {
+float HostWindows::widest_status() const {
     const std::string widest = fmt::format(
         "F1 keys | training | match running | no local car | cars 4 | {} | stick -1.00 -1.00 "
         "jump | tick 99999999 | recording off | 999.9 ms",

@@ -13,7 +13,7 @@
 
 #include "raster.h"
 
-namespace host {
+namespace pictures {
 
 // Times are whole milliseconds in an int, from the first frame.
 inline constexpr long long kLongestAnimationMs = 2147483647;
@@ -92,4 +92,4 @@ struct DecodedAnimation {
 bool read_animation(const std::filesystem::path& path, DecodedAnimation& animation,
                     std::string& error);
 
-}  // namespace host
+}  // namespace pictures

@@ -7,7 +7,7 @@
 
 struct ImDrawList;
 
-namespace host {
+namespace pictures {
 
 class DrawListSink final : public ShapeSink {
   public:
@@ -22,4 +22,4 @@ class DrawListSink final : public ShapeSink {
     ImDrawList& list_;
 };
 
-}  // namespace host
+}  // namespace pictures

@@ -12,7 +12,7 @@
 
 #include "canvas_recorder.h"
 
-namespace host {
+namespace pictures {
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -34,6 +34,6 @@ inline constexpr float kMaxLineWidth = 1e4f;
 // Hands `sink` the shapes of `frame`, in order. Boxes with a size that is not
 // positive, and lines whose width is not a number, not positive or too large,
 // draw nothing.
-void paint(const Frame& frame, ShapeSink& sink);
+void paint(const host::Frame& frame, ShapeSink& sink);
 
-}  // namespace host
+}  // namespace pictures

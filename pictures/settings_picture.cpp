@@ -1,6 +1,6 @@
 // What the settings page's picture draws, the same on every system: the
-// OpenGL context is the twins' part (settings_window_picture_osmesa.cpp,
-// settings_window_picture_sdl.cpp).
+// OpenGL context is the twins' part (settings_picture_osmesa.cpp,
+// settings_picture_sdl.cpp).
 #ifdef _WIN32
 #include <windows.h>  // what Windows' GL/gl.h expects before it
 #endif
@@ -8,19 +8,19 @@
 #include <imgui.h>
 #include <imgui_impl_opengl2.h>
 
-#include "settings_window.h"
+#include "settings_picture.h"
 
-namespace host {
+namespace pictures {
 
-void SettingsWindow::draw_picture(PluginSettingsWindow& page) {
-    ImGui::SetCurrentContext(context_);
+void draw_settings_picture(host::SettingsWindow& window, PluginSettingsWindow& page) {
+    ImGui::SetCurrentContext(window.context());
     ImGui_ImplOpenGL2_Init();
     // A new window settles its layout over its first frames.
     for (int i = 0; i < 3; ++i) {
         ImGui_ImplOpenGL2_NewFrame();
-        frame(page, {}, {}, false);
+        window.draw_frame(page);
     }
-    glViewport(0, 0, width_, height_);
+    glViewport(0, 0, window.width(), window.height());
     glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
@@ -28,4 +28,4 @@ void SettingsWindow::draw_picture(PluginSettingsWindow& page) {
     ImGui_ImplOpenGL2_Shutdown();
 }
 
-}  // namespace host
+}  // namespace pictures

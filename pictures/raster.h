@@ -8,7 +8,7 @@
 
 #include "canvas_recorder.h"
 
-namespace host {
+namespace pictures {
 
 struct Image {
     int width = 0;
@@ -29,8 +29,8 @@ struct Crop {
 };
 
 // The whole screen, or only `crop` of it: the same pixels either way.
-Image rasterize(const Frame& frame, int width, int height);
-Image rasterize(const Frame& frame, Crop crop);
+Image rasterize(const host::Frame& frame, int width, int height);
+Image rasterize(const host::Frame& frame, Crop crop);
 // The picture as PNG bytes, for a program to write as its output. False with
 // `error` set when it cannot be encoded.
 bool encode_png(const Image& image, std::string& bytes, std::string& error);
@@ -40,4 +40,4 @@ bool write_png(const Image& image, const std::filesystem::path& path, std::strin
 // what a picture shows. False with `error` set when it cannot be read.
 bool read_png(const std::filesystem::path& path, Image& image, std::string& error);
 
-}  // namespace host
+}  // namespace pictures

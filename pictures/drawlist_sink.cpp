@@ -6,7 +6,7 @@
 #include <cmath>      // std::atan2
 #include <cstdlib>    // std::abs
 
-namespace host {
+namespace pictures {
 
 namespace {
 
@@ -68,4 +68,4 @@ void DrawListSink::wide_line(Vector2 from, Vector2 to, float width, Rgba color) 
     list_.PathFillConvex(c);
 }
 
-}  // namespace host
+}  // namespace pictures

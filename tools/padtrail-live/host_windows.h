@@ -1,0 +1,98 @@
+#pragma once
+// The host's windows in padtrail-live, over the plugin's view: the plugin's
+// settings window, the console, the keys, the colour legend and the status
+// bar. Drawn each frame into the program's Dear ImGui context.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "input_devices.h"
+#include "plugin_host.h"
+
+struct ImGuiContext;
+struct ImGuiInputTextCallbackData;
+struct ImVec4;
+
+namespace padtrail_live {
+
+// What the status bar tells of the program at a moment.
+struct LiveStatus {
+    bool paused = false;
+    std::string device;  // "replay" while a script plays
+    std::int64_t ticks = 0;
+    Stick stick;  // at the last tick
+    double frame_ms = 0;
+    bool recording = false;
+    bool plugin_loaded = false;
+    std::string load_failure;  // why the module last failed to load
+};
+
+class HostWindows {
+  public:
+    // `run_line` runs a line typed in the console, as the program runs any.
+    explicit HostWindows(std::function<void(const std::string&)> run_line)
+        : run_line_(std::move(run_line)) {}
+
+    void draw(host::Host& host, host::LoadedPlugin* plugin, ImGuiContext* imgui, ViewSquare view,
+              const LiveStatus& status);
+
+    void toggle_help() { help_shown_ = !help_shown_; }
+    void toggle_settings() { settings_shown_ = !settings_shown_; }
+    void show_settings(bool shown) { settings_shown_ = shown; }
+    void toggle_legend() { legend_shown_ = !legend_shown_; }
+    void show_legend(bool shown) { legend_shown_ = shown; }
+    // Typing goes to the console from the moment it opens.
+    void toggle_console() { focus_console_ = console_focused_ = console_shown_ = !console_shown_; }
+    // Esc: closes what is open, innermost first: a popup (a colour picker),
+    // the console, the settings window, the keys, the colour legend. False
+    // when nothing was open.
+    bool close_innermost();
+    // Keys go to a text field: Dear ImGui says so a frame late, and the
+    // console has the keyboard from the moment it opens.
+    bool typing() const;
+
+    // The status bar's line: the counters as last shown, the rest as `now`
+    // says; and its notices, on a line of their own.
+    std::string status_line(host::Game& game, const LiveStatus& now) const;
+    std::string status_notice(const LiveStatus& now, ViewSquare view) const;
+    // The counters show their values of the next frame at once (a screenshot
+    // shows those of its moment).
+    void refresh_status() { next_status_ = {}; }
+    // The widest the status line gets, so the window is never narrower.
+    float widest_status() const;
+    // Whether none of the view is inside the window (above the status bar).
+    static bool view_lost(ViewSquare view);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui, ViewSquare view,
+                       float status_height);
+    void draw_console(host::Host& host, ViewSquare view, float status_height);
+    void complete(ImGuiInputTextCallbackData* data);
+    void draw_help();
+    void draw_legend(host::Host& host, ViewSquare view);
+    void draw_status(host::Game& game, const LiveStatus& status, ViewSquare view);
+    float status_height(const LiveStatus& status, ViewSquare view) const;
+
+    std::function<void(const std::string&)> run_line_;
+    host::Host* host_ = nullptr;  // for the console's completion, while it draws
+    bool settings_shown_ = false;
+    bool console_shown_ = false;
+    bool focus_console_ = false;    // the console's line takes the keyboard next frame
+    bool console_focused_ = false;  // the console's window has the keyboard
+    bool help_shown_ = false;
+    bool help_seen_ = false;  // until then the status bar says "F1 keys"
+    bool legend_shown_ = false;
+    Stick shown_stick_;
+    Clock::time_point next_status_{};
+    std::int64_t shown_ticks_ = 0;
+    double shown_frame_ms_ = 0;
+    std::string console_input_;
+    std::vector<std::string> console_history_;
+    int history_position_ = -1;
+};
+
+}  // namespace padtrail_live

@@ -1,0 +1,93 @@
+// padtrail-live's keys and window events.
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "live_app.h"
+
+namespace padtrail_live {
+
+using script::Directive;
+
+void LiveApp::handle(const SDL_Event& event) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        quit_ = true;
+        return;
+    }
+    devices_.handle(event, !io.WantCaptureMouse, !windows_.typing(), view());
+    if (event.type == SDL_WINDOWEVENT)
+        window_.redraw();  // shown, exposed, resized: the picture must be there
+    if (event.type == SDL_KEYDOWN && !event.key.repeat)
+        key(event.key.keysym.sym);
+}
+
+void LiveApp::key(SDL_Keycode key) {
+    const bool typing = windows_.typing();
+    host::Game& game = host_->game;
+    switch (key) {
+    case SDLK_F1:
+        windows_.toggle_help();
+        return;
+    case SDLK_F2:
+        windows_.toggle_settings();
+        return;
+    case SDLK_F6:
+        windows_.toggle_console();
+        return;
+    case SDLK_F11:
+        windows_.toggle_legend();
+        return;
+    case SDLK_F10:
+        bring_view_back();
+        return;
+    case SDLK_F3: {
+        const host::GameMode next[] = {host::GameMode::offline, host::GameMode::online,
+                                       host::GameMode::menu, host::GameMode::training};
+        const int now = static_cast<int>(game.mode);
+        play(Directive{.kind = Directive::Kind::mode, .mode = next[now == 0 ? 3 : now - 1]});
+        return;
+    }
+    case SDLK_F4: {
+        const bool ended = game.online_game().GetbMatchEnded() == 0 &&
+                           game.game_event_as_server().GetbMatchEnded() == 0;
+        play(Directive{.kind = Directive::Kind::match, .flag = ended});
+        return;
+    }
+    case SDLK_F7:
+        play(Directive{.kind = Directive::Kind::car, .flag = !game.local_car_present});
+        return;
+    case SDLK_F8:
+        play(Directive{.kind = Directive::Kind::cars, .count = (game.car_count + 1) % 5});
+        return;
+    case SDLK_F5:
+        reload_plugin();
+        return;
+    case SDLK_F9:
+        toggle_recording();
+        return;
+    case SDLK_ESCAPE:
+        // With nothing open, Esc quits.
+        if (!windows_.close_innermost())
+            quit_ = true;
+        return;
+    default:
+        break;
+    }
+    if (typing)
+        return;
+    if (key == SDLK_p)
+        clock_.toggle_pause();
+    else if (key == SDLK_PERIOD)
+        clock_.step();
+}
+
+// As a player would: through the console variables, so the change is saved
+// and recorded like any other.
+void LiveApp::bring_view_back() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    run_console_line(fmt::format("pdt_posx {}", static_cast<int>(display.x / 4)));
+    run_console_line(fmt::format("pdt_posy {}", static_cast<int>(display.y / 2)));
+}
+
+}  // namespace padtrail_live

@@ -1,0 +1,74 @@
+#pragma once
+// padtrail-live's window: SDL, its OpenGL context and Dear ImGui over them.
+// Each frame is built with Dear ImGui, drawn only when its picture differs
+// from the last one drawn, and paced so the program never spins.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bakkesmod/wrappers/wrapperstructs.h"
+#include "raster.h"
+
+struct ImGuiContext;
+
+namespace padtrail_live {
+
+class LiveWindow {
+  public:
+    LiveWindow() = default;
+    ~LiveWindow() { close(); }
+    LiveWindow(const LiveWindow&) = delete;
+    LiveWindow& operator=(const LiveWindow&) = delete;
+
+    // Opens it at `size`; `vsync`: swap with the display's refresh where the
+    // driver allows. False with `error` set, as the program says it.
+    bool open(Vector2 size, bool vsync, std::string& error);
+    void close();
+    bool is_open() const { return window_ != nullptr; }
+    SDL_Window* sdl() const { return window_; }
+    ImGuiContext* imgui() const { return imgui_; }
+    bool vsync() const { return vsync_; }
+    void set_minimum_size(int width, int height);
+
+    // A new Dear ImGui frame, after the events were handed to
+    // ImGui_ImplSDL2_ProcessEvent.
+    void begin_frame();
+    // Whether the frame just built would draw exactly the last picture drawn:
+    // the same shapes, texts and places in every draw list, in a window of the
+    // same size. A hash of what Dear ImGui hands the renderer, so no change
+    // escapes it.
+    bool same_picture_as_last();
+    // The next frame is drawn whatever it shows (the window was shown,
+    // exposed or resized).
+    void redraw() { redraw_ = true; }
+    // Draws the frame into the back buffer, over the pictures' own background.
+    void render();
+    // Waits until OpenGL has drawn it, so its time is the frame's.
+    void finish();
+    void swap();
+    // The back buffer as a picture, top row first.
+    pictures::Image read_back() const;
+    // Frames are paced from now on.
+    void start_pacing() { next_frame_ = Clock::now(); }
+    // Never spins: vsync where the driver gives it, and always a sleep until
+    // the next frame is due at `fps` a second, so an idle window costs little.
+    void pace(int fps);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    bool sdl_ready_ = false;
+    bool backends_ready_ = false;
+    bool vsync_ = false;
+    std::uint64_t last_picture_ = 0;
+    bool redraw_ = true;
+    Clock::time_point next_frame_{};
+};
+
+}  // namespace padtrail_live

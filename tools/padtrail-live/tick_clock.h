@@ -1,0 +1,60 @@
+#pragma once
+// Fixed-step time: input ticks at 120 a second of real time, however fast
+// the frames come, and a session script replayed at that pace.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "session_script.h"
+
+namespace padtrail_live {
+
+inline constexpr double kTickSeconds = 1.0 / 120.0;
+
+class TickClock {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    void start(Clock::time_point now) { last_time_ = now; }
+    // The ticks real time asks for since the last call; while paused none,
+    // but for the one asked for by step(). `exactly`: that many instead (tests).
+    int due(Clock::time_point now, std::optional<int> exactly = std::nullopt);
+    bool paused() const { return paused_; }
+    void toggle_pause() { paused_ = !paused_; }
+    // One tick while paused.
+    void step() {
+        if (paused_)
+            step_once_ = true;
+    }
+
+  private:
+    Clock::time_point last_time_{};
+    double debt_ = 0;
+    bool paused_ = false;
+    bool step_once_ = false;
+};
+
+// A script played in real time, tick by tick.
+class Replay {
+  public:
+    explicit Replay(std::vector<script::Directive> directives = {})
+        : directives_(std::move(directives)) {}
+
+    // What this tick plays next: directives that take no time (a console
+    // line, a change of the game's state, unload, load) come one by one; the
+    // tick ends with a tick of the script's input or a tick's worth of a wait.
+    // False when the script has ended, and this tick is the devices'.
+    bool next(script::Directive& d);
+    bool playing() const {
+        return next_ < directives_.size() || ticks_left_ > 0 || wait_left_ > 0;
+    }
+
+  private:
+    std::vector<script::Directive> directives_;
+    std::size_t next_ = 0;
+    int ticks_left_ = 0;
+    double wait_left_ = 0;
+};
+
+}  // namespace padtrail_live
