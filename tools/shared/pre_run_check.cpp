@@ -8,6 +8,11 @@
 
 namespace tools {
 
+std::string cannot_write(const char* option, const std::filesystem::path& path,
+                         const std::string& reason) {
+    return std::string(option) + ": cannot write " + printable(path.string()) + ": " + reason;
+}
+
 void add_outputs(OutputRule& rule, std::span<const Output> outputs) {
     for (const Output& output : outputs)
         if (output.path)
@@ -17,8 +22,8 @@ void add_outputs(OutputRule& rule, std::span<const Output> outputs) {
 bool claim_outputs(const char* program, std::span<const Output> outputs, std::ostream& err) {
     for (const Output& output : outputs) {
         if (output.path && output.file && !output.file->prepare(*output.path)) {
-            err << program << ": " << output.option << ": cannot write "
-                << printable(output.path->string()) << ": " << output.file->failure() << "\n";
+            err << program << ": "
+                << cannot_write(output.option, *output.path, output.file->failure()) << "\n";
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "output_file.h"
 #include "output_rule.h"
@@ -18,6 +19,10 @@ struct Output {
     const std::optional<std::filesystem::path>& path;  // none: not asked for
     OutputFile* file;  // null: the program writes it its own way (a folder, a recording)
 };
+
+// "OPTION: cannot write PATH: REASON", the path made printable.
+std::string cannot_write(const char* option, const std::filesystem::path& path,
+                         const std::string& reason);
 
 // Every output asked for, under `rule`.
 void add_outputs(OutputRule& rule, std::span<const Output> outputs);

@@ -1,0 +1,219 @@
+#include "session.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "frame_pictures.h"
+#include "interrupts.h"
+#include "printable.h"
+#include "raster.h"
+#include "session_apply.h"
+#include "session_runner.h"  // kInterrupted
+#include "settings_picture.h"
+
+namespace runner {
+
+namespace fs = std::filesystem;
+using script::Directive;
+
+namespace {
+
+// Units of work for the progress line: a tick is one, a frame one, a frame
+// drawn as a picture far more.
+constexpr std::int64_t kPictureUnits = 200;
+
+long long clock_ms(const host::Game& game) {
+    return std::llround(game.clock() * 1000);
+}
+
+}  // namespace
+
+std::vector<tools::Output> output_table(const Options& options, OutputFiles& files) {
+    return {{"--trace", options.trace, &files.trace},
+            {"--log", options.log, &files.log},
+            {"--settings-png", options.settings_png, &files.settings_png},
+            {"--settings-text", options.settings_text, &files.settings_text},
+            {"--animation", options.animation, &files.animation},
+            {"--png-dir", options.png_dir, nullptr}};
+}
+
+Session::Session(const Options& options, std::ostream& out, std::ostream& err, bool show_progress,
+                 OutputFiles& files)
+    : options_(options), out_(out), err_(err), show_progress_(show_progress), files_(files),
+      outputs_(output_table(options, files)),
+      animation_(files.animation, options.animation.value_or(fs::path()), options.crop,
+                 options.screen, failures_),
+      host_(*options.data) {
+    host_.game.screen_size = options.screen;
+    host_.game.mode = host::GameMode::training;
+    host_.game.set_match_ended(false);
+    host_.game.local_car_present = true;
+    host_.game.car_count = 1;
+    host_.console.echo = [this](const std::string& line) {
+        if (progress_)
+            progress_->clear();  // a line of its own, not after the progress
+        out_ << tools::printable(line, 300) << "\n";
+    };
+}
+
+int Session::run(const std::vector<Directive>& directives) {
+    if (!load())
+        return 1;
+
+    std::int64_t frames = 0, ticks = 0;
+    for (const Directive& d : directives) {
+        if (d.kind == Directive::Kind::tick)
+            ticks += d.count;
+        else if (d.kind == Directive::Kind::frame)
+            frames += d.count;
+    }
+    tools::Progress progress(err_, show_progress_, "padtrail-host",
+                             ticks + frames * frame_units());
+    progress_ = &progress;
+    for (const Directive& d : directives) {
+        if (!step(d) || tools::interrupted()) {
+            progress_ = nullptr;
+            return tools::interrupted() ? kInterrupted : 1;
+        }
+        progress.update(ticks_done_ + frames_done_ * frame_units(),
+                        fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames,
+                                    ticks_done_, ticks));
+    }
+    progress.finish();
+    progress_ = nullptr;
+    return finish();
+}
+
+void Session::failed(const char* option, const fs::path& path, const std::string& reason) {
+    failures_.push_back(tools::cannot_write(option, path, reason));
+}
+
+bool Session::load() {
+    std::string error;
+    plugin_ = host_.load(options_.plugin, error);
+    if (!plugin_)
+        err_ << "padtrail-host: cannot load the plugin: " << tools::printable(error, 500) << "\n";
+    return plugin_ != nullptr;
+}
+
+bool Session::step(const Directive& d) {
+    switch (d.kind) {
+    case Directive::Kind::tick:
+        for (int i = 0; i < d.count; ++i) {
+            script::apply(d, host_);
+            ++ticks_done_;
+            if ((i & 0xFFF) == 0xFFF) {
+                if (tools::interrupted())
+                    return false;
+                progress_->update(ticks_done_);
+            }
+        }
+        return true;
+    case Directive::Kind::frame:
+        for (int i = 0; i < d.count; ++i) {
+            frame(d);
+            ++frames_done_;
+            if (tools::interrupted())
+                return false;
+            progress_->update(ticks_done_ + frames_done_ * frame_units());
+        }
+        return true;
+    case Directive::Kind::unload:
+        host_.unload(plugin_);
+        plugin_ = nullptr;
+        return true;
+    case Directive::Kind::load:
+        return load();
+    default:
+        script::apply(d, host_);
+        return true;
+    }
+}
+
+std::int64_t Session::frame_units() const {
+    return options_.png_dir || files_.animation.is_prepared() ? kPictureUnits : 1;
+}
+
+void Session::frame(const Directive& d) {
+    const host::Frame frame = host_.game.frame();
+    if (files_.trace.is_prepared())
+        files_.trace.write(host::trace_lines(frame));
+    if (animation_.active())
+        animation_.add(frame, clock_ms(host_.game));
+    if (d.still && options_.png_dir && !pictures_failed_) {
+        // A named still shows the plugin's view, as the animation does.
+        const pictures::Crop whole{0, 0, options_.screen.X, options_.screen.Y};
+        std::optional<pictures::Crop> crop = options_.crop;
+        if (!crop && !d.name.empty())
+            crop = view_region(frame);
+        const pictures::Image image = pictures::rasterize(frame, crop.value_or(whole));
+        const fs::path path = *options_.png_dir /
+                              (d.name.empty() ? frame_picture_name(frame.index) : d.name + ".png");
+        std::string bytes, error;
+        if (!pictures::encode_png(image, bytes, error) ||
+            !tools::write_whole_file(path, marked_picture(bytes), error)) {
+            failed("--png-dir", path, error);
+            pictures_failed_ = true;  // one message, not one a frame
+        }
+    }
+}
+
+void Session::commit(tools::OutputFile& file) {
+    for (const tools::Output& output : outputs_)
+        if (output.file == &file && file.is_prepared() && !file.commit())
+            failed(output.option, *output.path, file.failure());
+}
+
+void Session::write_settings_page() {
+    auto* page = plugin_ ? dynamic_cast<PluginSettingsWindow*>(plugin_->object) : nullptr;
+    if (!page) {
+        failures_.push_back("the plugin is not loaded at the end of the session: no settings "
+                            "page to show");
+        files_.settings_text.abandon();
+        files_.settings_png.abandon();
+        return;
+    }
+    host::SettingsWindow window;
+    if (files_.settings_text.is_prepared()) {
+        files_.settings_text.write(window.draw(*page));
+        commit(files_.settings_text);
+    }
+    if (files_.settings_png.is_prepared()) {
+        pictures::Image image;
+        std::string bytes, error;
+        if (pictures::render_settings_window(window, *page, image, error) &&
+            pictures::encode_png(image, bytes, error)) {
+            files_.settings_png.write(bytes);
+            commit(files_.settings_png);
+        } else {
+            failures_.push_back("--settings-png: cannot make the settings picture: " +
+                                tools::printable(error));
+            files_.settings_png.abandon();
+        }
+    }
+}
+
+// Every output is written and checked, also after another one failed, before
+// the exit status is decided.
+int Session::finish() {
+    animation_.finish(clock_ms(host_.game));
+    if (options_.settings_png || options_.settings_text)
+        write_settings_page();
+    // As the game closing: the plugin unloads and its storage saves a last time.
+    if (plugin_)
+        host_.unload(plugin_);
+    plugin_ = nullptr;
+    if (files_.log.is_prepared()) {
+        for (const std::string& line : host_.console.plugin_lines())
+            files_.log.write(line + "\n");
+        commit(files_.log);
+    }
+    commit(files_.trace);
+    for (const std::string& failure : failures_)
+        err_ << "padtrail-host: " << failure << "\n";
+    return failures_.empty() ? 0 : 1;
+}
+
+}  // namespace runner
