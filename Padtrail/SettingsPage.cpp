@@ -8,30 +8,31 @@
 #include <imgui.h>
 
 #include "Padtrail.h"
+#include "SettingsTable.h"
 
 namespace {
 
 enum class Control { Checkbox, Separator, Text, IntSlider, FloatSlider, Button, ColorEditor };
 
-struct Reset {
-    const char* cvar;
-    const char* text;
+// What a reset button sets back to its default.
+constexpr const char* kResetPositions[] = {"pdt_posx", "pdt_posy", "pdt_size"};
+constexpr const char* kResetDurations[] = {"pdt_history_length", "pdt_history_duration"};
+constexpr const char* kResetSizes[] = {"pdt_size_icon", "pdt_size_jump_icon", "pdt_size_line"};
+constexpr const char* kResetColors[] = {
+    "pdt_color_default_start", "pdt_color_default_end", "pdt_color_pre_start",
+    "pdt_color_pre_end",       "pdt_color_post_start",  "pdt_color_post_end",
+    "pdt_color_outer_box",     "pdt_color_jump_icon",
 };
 
-const Reset kResetPositions[] = {{"pdt_posx", "200"}, {"pdt_posy", "200"}, {"pdt_size", "180"}};
-const Reset kResetDurations[] = {{"pdt_history_length", "0.186"}, {"pdt_history_duration", "4.0"}};
-const Reset kResetSizes[] = {
-    {"pdt_size_icon", "0.06"}, {"pdt_size_jump_icon", "0.09"}, {"pdt_size_line", "0.06"}};
-const Reset kResetColors[] = {
-    {"pdt_color_default_start", "#FFFFFFFF"},
-    {"pdt_color_default_end", "#FFFFFF11"},
-    {"pdt_color_pre_start", "(0.000000, 255.000000, 195.000000, 255.000000)"},
-    {"pdt_color_pre_end", "(0.000000, 0.000000, 255.000000, 255.000000)"},
-    {"pdt_color_post_start", "(252.500000, 252.498505, 252.497467, 255.000000)"},
-    {"pdt_color_post_end", "(255.000000, 134.999985, 0.000000, 255.000000)"},
-    {"pdt_color_outer_box", "(193.749985, 189.950974, 189.950974, 204.000000)"},
-    {"pdt_color_jump_icon", "#FFFFFFFF"},
-};
+constexpr bool AllSettings(std::span<const char* const> names) {
+    for (const char* name : names)
+        if (!FindSetting(name))
+            return false;
+    return true;
+}
+static_assert(AllSettings(kResetPositions) && AllSettings(kResetDurations) &&
+                  AllSettings(kResetSizes) && AllSettings(kResetColors),
+              "a reset button names a setting that does not exist");
 
 // Where an integer slider's upper bound comes from.
 enum class Maximum { Registered, ScreenWidth, ScreenHeight };
@@ -40,7 +41,7 @@ struct PageRow {
     Control control;
     const char* label;  // or the text of a text line
     const char* cvar;   // controls with a variable
-    std::span<const Reset> resets = {};
+    std::span<const char* const> resets = {};
     Maximum maximum = Maximum::Registered;
 };
 
@@ -153,10 +154,10 @@ void Padtrail::RenderSettings() {
             continue;
         case Control::Button:
             if (ImGui::Button(row.label)) {
-                for (const Reset& reset : row.resets)
+                for (const char* reset : row.resets)
                     for (std::size_t i = 0; i < lookups; ++i)
-                        if (std::strcmp(handles[i].name, reset.cvar) == 0)
-                            handles[i].cvar.setValue(std::string(reset.text));
+                        if (std::strcmp(handles[i].name, reset) == 0)
+                            handles[i].cvar.setValue(std::string(FindSetting(reset)->defaultText));
             }
             continue;
         default:

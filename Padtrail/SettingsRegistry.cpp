@@ -1,9 +1,11 @@
 // The 22 console variables: registration, the change handlers that keep the
 // plugin's ready-to-draw fields in step with them, and the load-time read.
 #include <array>
+#include <string_view>
 
 #include "Padtrail.h"
 #include "PersistentStorage.h"
+#include "SettingsTable.h"
 
 namespace {
 
@@ -30,13 +32,8 @@ int EvenPixels(float fraction, int viewSize) {
     return pixels + (pixels & 1);
 }
 
-struct SettingRow {
+struct SettingHandler {
     const char* name;
-    const char* defaultText;
-    const char* description;
-    bool hasRange;
-    float minimum;
-    float maximum;
     void (*onChanged)(Padtrail& plugin, CVarWrapper& cvar);
 };
 
@@ -44,25 +41,22 @@ struct SettingRow {
 #define PDT_INT(field) [](Padtrail& p, CVarWrapper& c) { p.field = c.getIntValue(); }
 #define PDT_COLOR(field) [](Padtrail& p, CVarWrapper& c) { p.field = PackColor(c.getColorValue()); }
 
-// Registration order.
-const std::array<SettingRow, 22> kSettings = {{
-    {"pdt_enable", "1", "Enable Padtrail", true, 0, 1, PDT_FLAG(enabled)},
-    {"pdt_en_training", "1", "Enable Padtrail while in training", true, 0, 1,
-     PDT_FLAG(enabledInTraining)},
-    {"pdt_en_online_game", "1", "Enable Padtrail while in an online game", true, 0, 1,
-     PDT_FLAG(enabledInOnlineGame)},
-    {"pdt_show_current_pos", "1", "actively show the current stick position", true, 0, 1,
-     PDT_FLAG(showCurrentPosition)},
-    {"pdt_pause_on_jump", "1", "freeze the view when you jump", true, 0, 1, PDT_FLAG(pauseOnJump)},
-    {"pdt_show_grid", "1", "split the view into quadrants", true, 0, 1, PDT_FLAG(showGrid)},
-    {"pdt_posx", "200", "Padtrail X position", true, 0, 10000, PDT_INT(viewX)},
-    {"pdt_posy", "200", "Padtrail Y position", true, 0, 10000, PDT_INT(viewY)},
-    {"pdt_size", "180", "Padtrail Size", true, 1, 800,
+// What each setting changes, in the table's order.
+constexpr std::array<SettingHandler, kSettingFacts.size()> kHandlers = {{
+    {"pdt_enable", PDT_FLAG(enabled)},
+    {"pdt_en_training", PDT_FLAG(enabledInTraining)},
+    {"pdt_en_online_game", PDT_FLAG(enabledInOnlineGame)},
+    {"pdt_show_current_pos", PDT_FLAG(showCurrentPosition)},
+    {"pdt_pause_on_jump", PDT_FLAG(pauseOnJump)},
+    {"pdt_show_grid", PDT_FLAG(showGrid)},
+    {"pdt_posx", PDT_INT(viewX)},
+    {"pdt_posy", PDT_INT(viewY)},
+    {"pdt_size",
      [](Padtrail& p, CVarWrapper& c) {
          p.viewSize = c.getIntValue();
          p.UpdatePixelSizes();
      }},
-    {"pdt_history_length", "0.186", "# of seconds of inputs to cache for view", true, 0.1f, 5,
+    {"pdt_history_length",
      [](Padtrail& p, CVarWrapper& c) {
          // Shortening keeps the oldest records; lengthening appends zero
          // records. A running freeze is left alone.
@@ -71,35 +65,35 @@ const std::array<SettingRow, 22> kSettings = {{
          p.preJumpInputs.resize(p.historyCapacity);
          p.postJumpInputs.resize(p.historyCapacity);
      }},
-    {"pdt_history_duration", "4.0", "# of seconds that the history will persist", true, 0.1f, 20,
+    {"pdt_history_duration",
      [](Padtrail& p, CVarWrapper& c) { p.freezeTicks = FreezeSamples(c.getFloatValue()); }},
-    {"pdt_color_default_start", "#FFFFFFFF", "Starting color of default view position", false, 0, 0,
-     PDT_COLOR(defaultStartColor)},
-    {"pdt_color_default_end", "#FFFFFF11", "Ending color of default view position", false, 0, 0,
-     PDT_COLOR(defaultEndColor)},
-    {"pdt_color_pre_start", "(0.000000, 255.000000, 195.000000, 255.000000)",
-     "Starting color of pre-jump view position", false, 0, 0, PDT_COLOR(preStartColor)},
-    {"pdt_color_pre_end", "(0.000000, 0.000000, 255.000000, 255.000000)",
-     "Ending color of pre-jump view position", false, 0, 0, PDT_COLOR(preEndColor)},
-    {"pdt_color_post_start", "(252.500000, 252.498505, 252.497467, 255.000000)",
-     "Starting color of post-jump view position", false, 0, 0, PDT_COLOR(postStartColor)},
-    {"pdt_color_post_end", "(255.000000, 134.999985, 0.000000, 255.000000)",
-     "Ending color of post-jump view position", false, 0, 0, PDT_COLOR(postEndColor)},
-    {"pdt_color_outer_box", "(193.749985, 189.950974, 189.950974, 204.000000)",
-     "Color of outer box", false, 0, 0, PDT_COLOR(outerBoxColor)},
-    {"pdt_color_jump_icon", "#FFFFFFFF", "Color of icon showing position when jump happened", false,
-     0, 0, PDT_COLOR(jumpIconColor)},
-    {"pdt_size_icon", "0.06", "Size of joystick coordinate icons", true, 0.01f, 0.15f,
+    {"pdt_color_default_start", PDT_COLOR(defaultStartColor)},
+    {"pdt_color_default_end", PDT_COLOR(defaultEndColor)},
+    {"pdt_color_pre_start", PDT_COLOR(preStartColor)},
+    {"pdt_color_pre_end", PDT_COLOR(preEndColor)},
+    {"pdt_color_post_start", PDT_COLOR(postStartColor)},
+    {"pdt_color_post_end", PDT_COLOR(postEndColor)},
+    {"pdt_color_outer_box", PDT_COLOR(outerBoxColor)},
+    {"pdt_color_jump_icon", PDT_COLOR(jumpIconColor)},
+    {"pdt_size_icon",
      [](Padtrail& p, CVarWrapper& c) { p.iconSize = EvenPixels(c.getFloatValue(), p.viewSize); }},
-    {"pdt_size_jump_icon", "0.09", "Size of joystick coordinate jump icon", true, 0.01f, 0.15f,
+    {"pdt_size_jump_icon",
      [](Padtrail& p, CVarWrapper& c) {
          p.jumpIconSize = EvenPixels(c.getFloatValue(), p.viewSize);
      }},
-    {"pdt_size_line", "0.06", "Size of joystick coordinate lines", true, 0.01f, 0.15f,
+    {"pdt_size_line",
      [](Padtrail& p, CVarWrapper& c) {
          p.lineThickness = c.getFloatValue() * static_cast<float>(p.viewSize);
      }},
 }};
+
+constexpr bool HandlersFollowTheTable() {
+    for (std::size_t i = 0; i < kHandlers.size(); ++i)
+        if (std::string_view(kHandlers[i].name) != kSettingFacts[i].name)
+            return false;
+    return true;
+}
+static_assert(HandlersFollowTheTable(), "kHandlers must list the settings in kSettingFacts' order");
 
 #undef PDT_FLAG
 #undef PDT_INT
@@ -108,14 +102,16 @@ const std::array<SettingRow, 22> kSettings = {{
 }  // namespace
 
 void Padtrail::RegisterSettings() {
-    for (const SettingRow& row : kSettings) {
+    for (std::size_t i = 0; i < kSettingFacts.size(); ++i) {
+        const SettingFacts& row = kSettingFacts[i];
         CVarWrapper cvar = persistentStorage->RegisterPersistentCVar(
             row.name, row.defaultText, row.description, row.hasRange, row.minimum, row.hasRange,
             row.maximum);
         // Attached also to a handle that tests false; the host ignores it then.
-        cvar.addOnValueChanged([this, onChanged = row.onChanged](std::string, CVarWrapper changed) {
-            onChanged(*this, changed);
-        });
+        cvar.addOnValueChanged(
+            [this, onChanged = kHandlers[i].onChanged](std::string, CVarWrapper changed) {
+                onChanged(*this, changed);
+            });
     }
 }
 

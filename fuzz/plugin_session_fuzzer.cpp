@@ -18,6 +18,7 @@
 
 #include "Log.h"
 #include "Padtrail.h"
+#include "SettingsTable.h"
 #include "plugin_host.h"
 #include "fuzz_check.h"
 #include "process_scratch.h"
@@ -27,32 +28,12 @@ extern "C" void deleteMe();
 
 namespace {
 
-const char* const kNames[] = {
-    "pdt_enable",
-    "pdt_en_training",
-    "pdt_en_online_game",
-    "pdt_show_current_pos",
-    "pdt_pause_on_jump",
-    "pdt_show_grid",
-    "pdt_posx",
-    "pdt_posy",
-    "pdt_size",
-    "pdt_history_length",
-    "pdt_history_duration",
-    "pdt_color_default_start",
-    "pdt_color_default_end",
-    "pdt_color_pre_start",
-    "pdt_color_pre_end",
-    "pdt_color_post_start",
-    "pdt_color_post_end",
-    "pdt_color_outer_box",
-    "pdt_color_jump_icon",
-    "pdt_size_icon",
-    "pdt_size_jump_icon",
-    "pdt_size_line",
-    "writeconfig",
-    "unknown_name",
-};
+// Every setting, then a notifier and a name nobody registered.
+const char* const kOtherNames[] = {"writeconfig", "unknown_name"};
+constexpr std::size_t kNames = kSettingFacts.size() + std::size(kOtherNames);
+const char* Name(std::size_t i) {
+    return i < kSettingFacts.size() ? kSettingFacts[i].name : kOtherNames[i - kSettingFacts.size()];
+}
 
 struct Bytes {
     const std::uint8_t* data;
@@ -230,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (step) {
         case 0:
         case 1: {
-            const char* name = kNames[bytes.next() % std::size(kNames)];
+            const char* name = Name(bytes.next() % kNames);
             std::string line = name;
             if (bytes.next() % 4)
                 line += ' ' + bytes.next_text();

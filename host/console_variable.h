@@ -31,8 +31,8 @@ struct VariableRange {
 
 class ConsoleVariable final : public hostapi::CVarBackend {
   public:
-    ConsoleVariable(VariableWatcher& console, std::string name, std::string value, std::string description,
-                    VariableRange range);
+    ConsoleVariable(VariableWatcher& console, std::string name, std::string value,
+                    std::string description, VariableRange range);
 
     const std::string& name() const { return name_; }
     const std::string& value() const { return value_; }

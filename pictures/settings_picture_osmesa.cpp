@@ -17,7 +17,8 @@ bool render_settings_window(host::SettingsWindow& window, PluginSettingsWindow& 
     image.width = window.width();
     image.height = window.height();
     image.pixels.assign(static_cast<std::size_t>(window.width()) * window.height(), 0);
-    if (!OSMesaMakeCurrent(mesa, image.pixels.data(), GL_UNSIGNED_BYTE, window.width(), window.height())) {
+    if (!OSMesaMakeCurrent(mesa, image.pixels.data(), GL_UNSIGNED_BYTE, window.width(),
+                           window.height())) {
         OSMesaDestroyContext(mesa);
         error = "cannot draw into the off-screen buffer";
         return false;

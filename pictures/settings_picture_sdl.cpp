@@ -113,7 +113,8 @@ bool render_settings_window(host::SettingsWindow& window, PluginSettingsWindow& 
         image.height = window.height();
         image.pixels.assign(static_cast<std::size_t>(window.width()) * window.height(), 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, window.width(), window.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
+        glReadPixels(0, 0, window.width(), window.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                     image.pixels.data());
         // OpenGL's first row is the bottom one; PNG's is the top.
         for (int top = 0, bottom = window.height() - 1; top < bottom; ++top, --bottom)
             std::swap_ranges(image.pixels.begin() + std::ptrdiff_t(top) * window.width(),

@@ -115,9 +115,9 @@ class Live : public ::testing::Test {
     void ExpectTheRecordingReplaysTheSame() {
         std::ostringstream host_out, host_err;
         ASSERT_EQ(runner::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
-                                      Path("replayed.jsonl"), "--screen", "1280x720"},
-                                     std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
-                                     host_out, host_err),
+                               Path("replayed.jsonl"), "--screen", "1280x720"},
+                              std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                              host_out, host_err),
                   0)
             << host_err.str();
         const std::string live = ReadFile(Path("live.jsonl"));
@@ -798,9 +798,9 @@ TEST_F(Live, ARecordingStartsWithTheWholeStateAndEverySetting) {
     EXPECT_NE(f9.find("mode offline\nmatch ended\ncars 2\ncar none\n"), std::string::npos) << f9;
     std::ostringstream host_out, host_err;
     ASSERT_EQ(runner::run({Path("padtrail-live-recording-1.txt"), "--data", Path("replayed"),
-                                  "--trace", Path("replayed.jsonl")},
-                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
-                                 host_out, host_err),
+                           "--trace", Path("replayed.jsonl")},
+                          std::filesystem::path(PADTRAIL_MODULE).parent_path().string(), host_out,
+                          host_err),
               0)
         << host_err.str();
     EXPECT_EQ(ReadFile(Path("replayed.jsonl")), "");  // the live view drew nothing either

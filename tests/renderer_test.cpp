@@ -292,7 +292,8 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
         return std::abs(static_cast<double>(value) - expected) <= 1.0;
     };
     const double a = 204.0 / 255.0;
-    EXPECT_TRUE(near((edge >> 16) & 0xFF, 193 * a + ((pictures::kBackground >> 16) & 0xFF) * (1 - a)));
+    EXPECT_TRUE(
+        near((edge >> 16) & 0xFF, 193 * a + ((pictures::kBackground >> 16) & 0xFF) * (1 - a)));
     EXPECT_TRUE(near(edge & 0xFF, 189 * a + (pictures::kBackground & 0xFF) * (1 - a)));
     EXPECT_EQ(image.at(111, 150), pictures::kBackground);  // a one-pixel outline
 
@@ -375,10 +376,10 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
             const pictures::Image image = pictures::rasterize(frame, 20, 30);
             const std::uint32_t once =
                 pictures::rasterize(host::Frame{0,
-                                            {colour,
-                                             {host::CanvasCall::Op::SetPosition, {}, {0, 0}},
-                                             {host::CanvasCall::Op::FillBox, {}, {1, 1}}}},
-                                1, 1)
+                                                {colour,
+                                                 {host::CanvasCall::Op::SetPosition, {}, {0, 0}},
+                                                 {host::CanvasCall::Op::FillBox, {}, {1, 1}}}},
+                                    1, 1)
                     .at(0, 0);
             for (int y = 0; y < 30; ++y)
                 for (int x = 0; x < 20; ++x)

@@ -900,7 +900,8 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     for (int i = 0; i < 4; ++i) {
         pictures::Image still;
         std::string error;
-        ASSERT_TRUE(pictures::read_png(Path(fmt::format("frames/frame-{:06}.png", i)), still, error))
+        ASSERT_TRUE(
+            pictures::read_png(Path(fmt::format("frames/frame-{:06}.png", i)), still, error))
             << error;
         EXPECT_EQ(still.width, 200);
         EXPECT_TRUE(still.pixels == shownAt(starts[i])) << "frame " << i;

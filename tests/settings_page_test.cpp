@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "settings_picture.h"
+#include "SettingsTable.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -64,30 +65,9 @@ class SettingsPage : public PluginTest {
     Padtrail& Ready() {
         Padtrail& p = LoadAndSettle();
         // Every write the page makes to any of the 22 variables, in order.
-        for (const char* name : {"pdt_enable",
-                                 "pdt_en_training",
-                                 "pdt_en_online_game",
-                                 "pdt_show_current_pos",
-                                 "pdt_pause_on_jump",
-                                 "pdt_show_grid",
-                                 "pdt_posx",
-                                 "pdt_posy",
-                                 "pdt_size",
-                                 "pdt_history_length",
-                                 "pdt_history_duration",
-                                 "pdt_color_default_start",
-                                 "pdt_color_default_end",
-                                 "pdt_color_pre_start",
-                                 "pdt_color_pre_end",
-                                 "pdt_color_post_start",
-                                 "pdt_color_post_end",
-                                 "pdt_color_outer_box",
-                                 "pdt_color_jump_icon",
-                                 "pdt_size_icon",
-                                 "pdt_size_jump_icon",
-                                 "pdt_size_line"})
-            host->console.variable(name)->addOnValueChanged(
-                999, [this](std::string, CVarWrapper cvar) {
+        for (const SettingFacts& setting : kSettingFacts)
+            host->console.variable(setting.name)
+                ->addOnValueChanged(999, [this](std::string, CVarWrapper cvar) {
                     writes.push_back(cvar.getCVarName() + "=" + cvar.getStringValue());
                 });
         return p;

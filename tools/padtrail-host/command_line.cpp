@@ -55,7 +55,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     tools::add_path_option(app, "SESSION", options.session,
                            "a session script (default: the built-in demo)")
         ->type_name("FILE");
-    tools::add_shared_options(app, options, default_plugin.string(),
+    tools::add_common_options(app, options, default_plugin.string(),
                               "padtrail-data; the demo's: a fresh one in its picture folder");
     std::string screen;
     app.add_option("--screen", screen,

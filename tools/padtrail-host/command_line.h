@@ -8,7 +8,7 @@
 
 #include "bakkesmod/wrappers/wrapperstructs.h"
 #include "raster.h"
-#include "shared_options.h"
+#include "common_options.h"
 
 namespace runner {
 
@@ -16,7 +16,7 @@ namespace runner {
 inline constexpr int kMaxScreenSide = 7680;
 inline constexpr long long kMaxScreenPixels = 7680LL * 4320;
 
-struct Options : tools::SharedOptions {
+struct Options : tools::CommonOptions {
     std::optional<std::filesystem::path> session;
     Vector2 screen{1920, 1080};
     std::optional<std::filesystem::path> png_dir;

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     tools::catch_interrupts();
     const int status =
         runner::run(tools::program_arguments(argc, argv), tools::program_folder().string(),
-                           std::cout, std::cerr, tools::stderr_is_terminal());
+                    std::cout, std::cerr, tools::stderr_is_terminal());
     if (tools::interrupted())
         tools::die_of_interrupt();
     return status;

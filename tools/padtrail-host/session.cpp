@@ -69,17 +69,16 @@ int Session::run(const std::vector<Directive>& directives) {
         else if (d.kind == Directive::Kind::frame)
             frames += d.count;
     }
-    tools::Progress progress(err_, show_progress_, "padtrail-host",
-                             ticks + frames * frame_units());
+    tools::Progress progress(err_, show_progress_, "padtrail-host", ticks + frames * frame_units());
     progress_ = &progress;
     for (const Directive& d : directives) {
         if (!step(d) || tools::interrupted()) {
             progress_ = nullptr;
             return tools::interrupted() ? kInterrupted : 1;
         }
-        progress.update(ticks_done_ + frames_done_ * frame_units(),
-                        fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames,
-                                    ticks_done_, ticks));
+        progress.update(
+            ticks_done_ + frames_done_ * frame_units(),
+            fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames, ticks_done_, ticks));
     }
     progress.finish();
     progress_ = nullptr;

@@ -8,6 +8,7 @@
 #include <cfloat>  // FLT_MAX
 
 #include "bakkesmod/plugin/pluginwindow.h"
+#include "SettingsTable.h"
 #include "printable.h"
 
 namespace padtrail_live {
@@ -42,6 +43,29 @@ ImVec4 free_half(ViewSquare v, float status_height) {
     const float x = static_cast<float>(v.centre_x) < half ? half + kMargin : kMargin;
     return ImVec4(x, kMargin, half - 2 * kMargin, height);
 }
+
+// The legend's rows: what each colour setting means in the view.
+struct LegendRow {
+    const char* label;
+    const char* setting;
+};
+constexpr LegendRow kLegend[] = {
+    {"live: newest", "pdt_color_default_start"},
+    {"live: oldest", "pdt_color_default_end"},
+    {"before the jump: newest", "pdt_color_pre_start"},
+    {"before the jump: oldest", "pdt_color_pre_end"},
+    {"after the jump: newest", "pdt_color_post_start"},
+    {"after the jump: oldest", "pdt_color_post_end"},
+    {"the jump", "pdt_color_jump_icon"},
+    {"outline", "pdt_color_outer_box"},
+};
+constexpr bool LegendNamesSettings() {
+    for (const LegendRow& row : kLegend)
+        if (!FindSetting(row.setting))
+            return false;
+    return true;
+}
+static_assert(LegendNamesSettings(), "a row of the legend names a setting that does not exist");
 
 }  // namespace
 
@@ -229,20 +253,6 @@ void HostWindows::draw_help() {
 // What each colour of the view means, from the console variables that set
 // them, beside the view. The plugin draws the view; this is the host's key to it.
 void HostWindows::draw_legend(host::Host& host, ViewSquare view) {
-    struct Row {
-        const char* label;
-        const char* variable;
-    };
-    static const Row kRows[] = {
-        {"live: newest", "pdt_color_default_start"},
-        {"live: oldest", "pdt_color_default_end"},
-        {"before the jump: newest", "pdt_color_pre_start"},
-        {"before the jump: oldest", "pdt_color_pre_end"},
-        {"after the jump: newest", "pdt_color_post_start"},
-        {"after the jump: oldest", "pdt_color_post_end"},
-        {"the jump", "pdt_color_jump_icon"},
-        {"outline", "pdt_color_outer_box"},
-    };
     const ViewSquare v = view;
     const float right = static_cast<float>(v.centre_x + v.half) + kMargin;
     const bool room_right = right + 220 < ImGui::GetIO().DisplaySize.x;
@@ -253,10 +263,10 @@ void HostWindows::draw_legend(host::Host& host, ViewSquare view) {
     ImGui::Begin("Colours", &legend_shown_,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     const float side = ImGui::GetTextLineHeight();
-    for (const Row& row : kRows) {
+    for (const LegendRow& row : kLegend) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + side, at.y + side),
-                                                  swatch(host.console.variable(row.variable)));
+                                                  swatch(host.console.variable(row.setting)));
         ImGui::Dummy(ImVec2(side, side));
         ImGui::SameLine();
         ImGui::TextUnformatted(row.label);

@@ -9,6 +9,7 @@
 
 #include "drawlist_sink.h"
 #include "pre_run_check.h"
+#include "SettingsTable.h"
 #include "printable.h"
 #include "session_apply.h"
 #include "temporary_file.h"
@@ -92,8 +93,8 @@ int LiveApp::open() {
     // are recorded as typed.
     host_->console.on_change = [this](const std::string& name, const std::string& value) {
         if (!running_console_line_)
-            recorder_.write(Directive{.kind = Directive::Kind::console,
-                                      .text = name + " \"" + value + "\""});
+            recorder_.write(
+                Directive{.kind = Directive::Kind::console, .text = name + " \"" + value + "\""});
     };
     if (!plugin_.load(*host_)) {
         err_ << "padtrail-live: " << plugin_.failure() << "\n";
@@ -266,12 +267,15 @@ LiveStatus LiveApp::live_status() const {
     return now;
 }
 
+// Where the plugin draws its view, from its settings (their defaults before
+// it has registered them).
 ViewSquare LiveApp::view() const {
-    auto value = [&](const char* name, int fallback) {
+    auto value = [&](const char* name) {
         host::ConsoleVariable* variable = host_ ? host_->console.variable(name) : nullptr;
-        return variable ? CVarWrapper(variable, 0).getIntValue() : fallback;
+        return variable ? CVarWrapper(variable, 0).getIntValue()
+                        : std::atoi(FindSetting(name)->defaultText);
     };
-    return {value("pdt_posx", 200), value("pdt_posy", 200), value("pdt_size", 180) / 2};
+    return {value("pdt_posx"), value("pdt_posy"), value("pdt_size") / 2};
 }
 
 // ============================================================================

@@ -33,7 +33,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("padtrail-live ") + PADTRAIL_VERSION);
     const std::filesystem::path user_data = tools::user_data_folder();
-    tools::add_shared_options(app, options, default_plugin.string(), user_data.string());
+    tools::add_common_options(app, options, default_plugin.string(), user_data.string());
     std::string size;
     app.add_option("--size", size,
                    "the window's size, and the screen size the plugin sees "

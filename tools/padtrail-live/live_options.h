@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "bakkesmod/wrappers/wrapperstructs.h"
-#include "shared_options.h"
+#include "common_options.h"
 
 namespace padtrail_live {
 
-struct Options : tools::SharedOptions {
+struct Options : tools::CommonOptions {
     Vector2 size{1280, 720};
     std::optional<int> fps;  // pace by the clock at this rate; otherwise vsync and 60
     std::optional<std::filesystem::path> record;

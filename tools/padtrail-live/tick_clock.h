@@ -46,9 +46,7 @@ class Replay {
     // tick ends with a tick of the script's input or a tick's worth of a wait.
     // False when the script has ended, and this tick is the devices'.
     bool next(script::Directive& d);
-    bool playing() const {
-        return next_ < directives_.size() || ticks_left_ > 0 || wait_left_ > 0;
-    }
+    bool playing() const { return next_ < directives_.size() || ticks_left_ > 0 || wait_left_ > 0; }
 
   private:
     std::vector<script::Directive> directives_;

@@ -4,7 +4,7 @@
 
 #include "data_folder.h"
 #include "printable.h"
-#include "shared_options.h"
+#include "common_options.h"
 
 namespace tools {
 

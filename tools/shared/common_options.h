@@ -18,7 +18,7 @@ class Option;
 
 namespace tools {
 
-struct SharedOptions {
+struct CommonOptions {
     std::filesystem::path plugin;
     std::optional<std::filesystem::path> data;  // each program has its own default
     std::optional<std::filesystem::path> trace;
@@ -26,7 +26,7 @@ struct SharedOptions {
 
 // --plugin, --data and --trace. `default_plugin` and `default_data` are
 // shown in the help.
-void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin,
+void add_common_options(CLI::App& app, CommonOptions& options, const std::string& default_plugin,
                         const std::string& default_data);
 
 // An option whose value is a path, read as UTF-8 text (utf8_path.h).

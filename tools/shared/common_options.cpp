@@ -1,4 +1,4 @@
-#include "shared_options.h"
+#include "common_options.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -27,7 +27,7 @@ CLI::Option* add_path_option(CLI::App& app, const std::string& name,
         description);
 }
 
-void add_shared_options(CLI::App& app, SharedOptions& options, const std::string& default_plugin,
+void add_common_options(CLI::App& app, CommonOptions& options, const std::string& default_plugin,
                         const std::string& default_data) {
     add_path_option(app, "--plugin", options.plugin,
                     "the plugin module (default: " + default_plugin + ")")
