@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "../benchmarks/in_process_plugin.h"
+#include "in_process_plugin.h"
 #include "canvas_recorder.h"
 #include <gtest/gtest.h>
 

@@ -1,0 +1,116 @@
+// Session scripts as units: what the writer writes, the reader reads back as
+// the same directives, and what a directive does to the host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "plugin_fixture.h"
+#include "session_apply.h"
+#include "session_script.h"
+#include "session_writer.h"
+
+namespace {
+
+using script::Directive;
+using Kind = Directive::Kind;
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(SessionScript, WhatTheWriterWritesReadsBackAsTheSameDirective) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Directive directives[] = {
+        {.kind = Kind::tick, .count = 3, .steer = 0.1f, .pitch = -1, .jump = true},
+        {.kind = Kind::tick, .steer = -0.0f, .pitch = 1e-7f},
+        {.kind = Kind::tick, .steer = nan, .pitch = std::numeric_limits<float>::infinity()},
+        {.kind = Kind::wait, .seconds = 1.0 / 120.0},
+        {.kind = Kind::frame, .count = 2},
+        {.kind = Kind::console, .text = "pdt_color_jump_icon \"#FF0000FF\""},
+        {.kind = Kind::console, .text = "say \"two words\"  #not-a-comment"},
+        {.kind = Kind::mode, .mode = host::GameMode::online},
+        {.kind = Kind::match, .flag = true},
+        {.kind = Kind::car, .flag = false},
+        {.kind = Kind::cars, .count = 0},
+        {.kind = Kind::unload},
+        {.kind = Kind::load},
+    };
+    for (const Directive& d : directives) {
+        const std::string line = script::format_directive(d);
+        SCOPED_TRACE(line);
+        std::optional<script::ScriptError> error;
+        const std::vector<Directive> read =
+            script::parse_script(d.kind == Kind::load ? "unload\n" + line : line, error);
+        ASSERT_FALSE(error) << error->message;
+        const Directive& back = read.back();
+        EXPECT_EQ(back.kind, d.kind);
+        EXPECT_EQ(back.count, d.count);
+        EXPECT_EQ(back.jump, d.jump);
+        EXPECT_EQ(back.mode, d.mode);
+        EXPECT_EQ(back.flag, d.flag);
+        EXPECT_EQ(back.seconds, d.seconds);
+        EXPECT_TRUE(SameBits(back.steer, d.steer) ||
+                    (std::isnan(back.steer) && std::isnan(d.steer)));
+        EXPECT_TRUE(SameBits(back.pitch, d.pitch));
+        if (d.kind == Kind::console) {
+            // The console reads the same words back, quoted or not.
+            EXPECT_EQ(host::split_words(back.text), host::split_words(d.text));
+        }
+    }
+}
+
+TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
+    TempFolder folder;
+    const auto path = folder.path() / "recorded.txt";
+    script::SessionWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.start(path, "# header\n", error)) << error;
+    auto tick = [&](float steer, bool jump = false) {
+        writer.write(Directive{.kind = Kind::tick, .steer = steer, .jump = jump});
+    };
+    tick(0.5f);
+    tick(0.5f);
+    tick(0.5f, true);  // another input
+    tick(-0.0f);       // -0 is not 0
+    tick(0.0f);
+    writer.write(Directive{.kind = Kind::console, .text = " "});  // no words: nothing
+    writer.write(Directive{.kind = Kind::frame});
+    tick(0.0f);  // a run after a frame starts again
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(writer.stop(error)) << error;
+    EXPECT_EQ(ReadFile(path), "# header\n"
+                              "tick 2 0.5 0 0\n"
+                              "tick 1 0.5 0 1\n"
+                              "tick 1 -0 0 0\n"
+                              "tick 1 0 0 0\n"
+                              "frame 1\n"
+                              "tick 1 0 0 0\n");
+}
+
+TEST(SessionScript, ApplyChangesTheHostAndTheGameStateReplaysItself) {
+    TempFolder data;
+    host::Host played(data.path() / "played");
+    played.game.mode = host::GameMode::offline;
+    played.game.set_match_ended(true);
+    played.game.car_count = 3;
+    played.game.local_car_present = false;
+
+    host::Host fresh(data.path() / "fresh");
+    for (const Directive& d : script::game_state(played.game))
+        EXPECT_TRUE(script::apply(d, fresh)) << script::format_directive(d);
+    EXPECT_EQ(fresh.game.mode, host::GameMode::offline);
+    EXPECT_TRUE(fresh.game.match_ended());
+    EXPECT_EQ(fresh.game.car_count, 3);
+    EXPECT_FALSE(fresh.game.local_car_present);
+
+    const double before = fresh.game.clock();
+    EXPECT_TRUE(script::apply(Directive{.kind = Kind::wait, .seconds = 0.5}, fresh));
+    EXPECT_DOUBLE_EQ(fresh.game.clock(), before + 0.5);
+    // What needs a program's own pictures or module is left to it.
+    for (Kind kind : {Kind::frame, Kind::unload, Kind::load})
+        EXPECT_FALSE(script::apply(Directive{.kind = kind}, fresh));
+}
+
+}  // namespace
