@@ -1,0 +1,121 @@
+// What padtrail-live plays: input ticks, replayed directives, console lines,
+// the plugin's loads, each recorded as it is played.
+#include <fmt/format.h>
+
+#include "live_app.h"
+#include "session_apply.h"
+#include "temporary_file.h"
+
+namespace padtrail_live {
+
+namespace fs = std::filesystem;
+using script::Directive;
+
+void LiveApp::play(const Directive& d) {
+    switch (d.kind) {
+    case Directive::Kind::tick:
+        last_stick_ = Stick{d.steer, d.pitch, d.jump};
+        script::apply(d, *host_);
+        ++ticks_;
+        break;
+    case Directive::Kind::console:
+        running_console_line_ = true;
+        script::apply(d, *host_);
+        running_console_line_ = false;
+        break;
+    case Directive::Kind::unload:
+        plugin_.unload(*host_);
+        break;
+    case Directive::Kind::load:
+        load_plugin();  // recorded only when it loads
+        return;
+    default:
+        script::apply(d, *host_);
+        break;
+    }
+    recorder_.write(d);
+}
+
+// One tick: the script's, while one is replayed (directives that take no time
+// run at once, a `tick` line gives this tick its input, a `wait` lets its time
+// pass), then the devices'. Ticks run whether or not the plugin is loaded.
+void LiveApp::input_tick() {
+    for (Directive d; replay_.next(d);) {
+        play(d);
+        if (d.kind == Directive::Kind::tick || d.kind == Directive::Kind::wait)
+            return;
+    }
+    const Stick stick = devices_.tick(kTickSeconds, !windows_.typing());
+    play(Directive{.kind = Directive::Kind::tick,
+                   .steer = stick.steer,
+                   .pitch = stick.pitch,
+                   .jump = stick.jump});
+}
+
+// A load that fails is not recorded; the console says why.
+void LiveApp::load_plugin() {
+    if (plugin_.load(*host_))
+        recorder_.write(Directive{.kind = Directive::Kind::load});
+    else
+        host_->console.host_message(plugin_.failure());
+}
+
+// F5: a developer rebuilds the module and sees the change at once. A module
+// that cannot load leaves the window open, and F5 tries again.
+void LiveApp::reload_plugin() {
+    if (plugin_.plugin())
+        play(Directive{.kind = Directive::Kind::unload});
+    if (plugin_.load(*host_))
+        recorder_.write(Directive{.kind = Directive::Kind::load});
+    else
+        host_->console.host_message(plugin_.failure() + " (F5 tries again)");
+}
+
+void LiveApp::run_console_line(const std::string& line) {
+    play(Directive{.kind = Directive::Kind::console, .text = line});
+}
+
+void LiveApp::record_state() {
+    if (!recorder_.recording())
+        return;
+    for (const Directive& d : script::game_state(host_->game))
+        recorder_.write(d);
+    for (const std::string& name : host_->console.variable_names())
+        if (name.starts_with("pdt_"))
+            recorder_.write(
+                Directive{.kind = Directive::Kind::console,
+                          .text = name + " \"" + host_->console.variable(name)->value() + "\""});
+}
+
+void LiveApp::toggle_recording() {
+    std::string error;
+    if (recorder_.recording()) {
+        const fs::path path = recorder_.path();
+        if (!recorder_.stop(error))
+            failures_.push_back("recording: " + error);
+        else
+            host_->console.host_message("recorded " + fs::absolute(path).string());
+        return;
+    }
+    // A new file each time, never one that is there nor one that another
+    // window is recording (its temporary file stands until it stops).
+    fs::path path;
+    std::error_code error_code;
+    for (int number = 1; path.empty() || fs::exists(fs::symlink_status(path, error_code)) ||
+                         atomic_file::writer_holds(path);
+         ++number)
+        path = fmt::format("padtrail-live-recording-{}.txt", number);
+    // A recording started now starts from the game state and the settings of now.
+    if (!recorder_.start(path,
+                         fmt::format("# recorded by padtrail-live from tick {}; replay with "
+                                     "padtrail-host --screen {}x{}\n",
+                                     ticks_, options_.size.X, options_.size.Y),
+                         error)) {
+        host_->console.host_message("recording: cannot write " + path.string() + ": " + error);
+        return;
+    }
+    record_state();
+    host_->console.host_message("recording to " + fs::absolute(path).string());
+}
+
+}  // namespace padtrail_live
