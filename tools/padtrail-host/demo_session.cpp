@@ -8,41 +8,18 @@ using script::Directive;
 
 std::vector<Directive> demo_session() {
     std::vector<Directive> demo;
-    auto make = [](Directive::Kind kind) {
-        Directive d;
-        d.kind = kind;
-        return d;
-    };
+    using Kind = Directive::Kind;
     // A frame every other tick, 60 a second, for the animation; the stills are
     // the named frames taken below.
     int ticks = 0;
     auto tick = [&](float steer, float pitch, bool jump) {
-        Directive d = make(Directive::Kind::tick);
-        d.steer = steer;
-        d.pitch = pitch;
-        d.jump = jump;
-        demo.push_back(d);
-        if (++ticks % 2 == 0) {
-            Directive moving = make(Directive::Kind::frame);
-            moving.still = false;
-            demo.push_back(moving);
-        }
+        demo.push_back({.kind = Kind::tick, .steer = steer, .pitch = pitch, .jump = jump});
+        if (++ticks % 2 == 0)
+            demo.push_back({.kind = Kind::frame, .still = false});
     };
-    auto still = [&](const char* name) {
-        Directive d = make(Directive::Kind::frame);
-        d.name = name;
-        demo.push_back(d);
-    };
-    auto wait = [&](double seconds) {
-        Directive d = make(Directive::Kind::wait);
-        d.seconds = seconds;
-        demo.push_back(d);
-    };
-    auto console = [&](const char* line) {
-        Directive d = make(Directive::Kind::console);
-        d.text = line;
-        demo.push_back(d);
-    };
+    auto still = [&](const char* name) { demo.push_back({.kind = Kind::frame, .name = name}); };
+    auto wait = [&](double seconds) { demo.push_back({.kind = Kind::wait, .seconds = seconds}); };
+    auto console = [&](const char* line) { demo.push_back({.kind = Kind::console, .text = line}); };
 
     // The demo's data folder is fresh: the defaults, but for a larger view
     // that the pictures show well and a shorter freeze.
