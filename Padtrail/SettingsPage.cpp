@@ -26,7 +26,7 @@ constexpr const char* kResetColors[] = {
 
 constexpr bool AllSettings(std::span<const char* const> names) {
     for (const char* name : names)
-        if (!FindSetting(name))
+        if (!IsSetting(name))
             return false;
     return true;
 }

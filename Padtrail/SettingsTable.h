@@ -47,6 +47,14 @@ inline constexpr std::array<SettingFacts, 22> kSettingFacts = {{
     {"pdt_size_line", "0.06", "Size of joystick coordinate lines", true, 0.01f, 0.15f},
 }};
 
+// Whether a setting is called `name`, for checks at compile time.
+constexpr bool IsSetting(std::string_view name) {
+    for (const SettingFacts& facts : kSettingFacts)
+        if (name == facts.name)
+            return true;
+    return false;
+}
+
 // The facts of the setting `name`; null when there is none.
 constexpr const SettingFacts* FindSetting(std::string_view name) {
     for (const SettingFacts& facts : kSettingFacts)

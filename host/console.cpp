@@ -34,7 +34,8 @@ std::vector<std::string> split_words(const std::string& line) {
 
 CVarWrapper Console::register_variable(hostapi::Owner owner, const std::string& name,
                                        const std::string& default_value,
-                                       const std::string& description, VariableRange range) {
+                                       const std::string& description, VariableRange range,
+                                       VariableFlags flags) {
     if (name.empty() || name.find_first_of(" \t\"\r\n") != std::string::npos ||
         std::find(refused_names.begin(), refused_names.end(), name) != refused_names.end()) {
         host_message(fmt::format("cannot register the console variable \"{}\"", name));
@@ -43,7 +44,7 @@ CVarWrapper Console::register_variable(hostapi::Owner owner, const std::string& 
     auto& slot = variables_[name];
     if (!slot)
         slot = std::make_unique<ConsoleVariable>(static_cast<VariableWatcher&>(*this), name,
-                                                 default_value, description, range);
+                                                 default_value, description, range, flags);
     return CVarWrapper(slot.get(), owner);
 }
 

@@ -23,7 +23,7 @@ class Console final : private VariableWatcher {
     // Registering a known name gives the existing variable, value untouched.
     CVarWrapper register_variable(hostapi::Owner owner, const std::string& name,
                                   const std::string& default_value, const std::string& description,
-                                  VariableRange range);
+                                  VariableRange range, VariableFlags flags = {});
     CVarWrapper find(hostapi::Owner owner, const std::string& name);
     ConsoleVariable* variable(const std::string& name);
 

@@ -57,9 +57,9 @@ std::optional<LinearColor> parse_color(const std::string& text) {
 }
 
 ConsoleVariable::ConsoleVariable(VariableWatcher& console, std::string name, std::string value,
-                                 std::string description, VariableRange range)
+                                 std::string description, VariableRange range, VariableFlags flags)
     : console_(console), name_(std::move(name)), value_(std::move(value)),
-      description_(std::move(description)), range_(range),
+      description_(std::move(description)), range_(range), flags_(flags),
       is_color_(parse_color(value_).has_value()) {}
 
 int ConsoleVariable::getIntValue() {

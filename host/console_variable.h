@@ -29,14 +29,22 @@ struct VariableRange {
     float maximum = 0;
 };
 
+// What a registration asks of the host beyond the value: the variable shows in
+// searches of the console, and the host saves it with its own settings.
+struct VariableFlags {
+    bool searchable = true;
+    bool saved_by_host = true;
+};
+
 class ConsoleVariable final : public hostapi::CVarBackend {
   public:
     ConsoleVariable(VariableWatcher& console, std::string name, std::string value,
-                    std::string description, VariableRange range);
+                    std::string description, VariableRange range, VariableFlags flags = {});
 
     const std::string& name() const { return name_; }
     const std::string& value() const { return value_; }
     const VariableRange& range() const { return range_; }
+    const VariableFlags& flags() const { return flags_; }
 
     // Stores `text` (clamped into the range when it is a number outside it)
     // and runs the value-changed callbacks, also when the value is the same.
@@ -75,6 +83,7 @@ class ConsoleVariable final : public hostapi::CVarBackend {
     std::string value_;
     std::string description_;
     VariableRange range_;
+    VariableFlags flags_;
     bool is_color_;
     std::vector<std::shared_ptr<Callback>> callbacks_;
 };

@@ -15,9 +15,10 @@ class PluginConsole final : public CVarManagerWrapper {
     PluginConsole(Console& console, hostapi::Owner owner) : console_(console), owner_(owner) {}
 
     CVarWrapper registerCvar(std::string name, std::string defaultValue, std::string description,
-                             bool, bool hasMin, float min, bool hasMax, float max, bool) override {
+                             bool searchable, bool hasMin, float min, bool hasMax, float max,
+                             bool saveToCfg) override {
         return console_.register_variable(owner_, name, defaultValue, description,
-                                          {hasMin, min, hasMax, max});
+                                          {hasMin, min, hasMax, max}, {searchable, saveToCfg});
     }
     CVarWrapper getCvar(std::string name) override { return console_.find(owner_, name); }
     void log(std::string text) override { console_.plugin_log(text); }

@@ -195,6 +195,9 @@ TEST_F(Settings, EachVariableItsDefaultRangeAndTheFieldsItFeeds) {
         EXPECT_EQ(variable->range().has_maximum, row.ranged);
         EXPECT_EQ(variable->range().minimum, row.minimum);
         EXPECT_EQ(variable->range().maximum, row.maximum);
+        // Searchable in the host's console, and saved by the host as well.
+        EXPECT_TRUE(variable->flags().searchable);
+        EXPECT_TRUE(variable->flags().saved_by_host);
 
         const auto before = Fields(p);
         Console(std::string(row.name) + " \"" + row.probe + "\"");

@@ -213,6 +213,12 @@ TEST_F(Storage, UnwritableFolderIsReportedOnceAndRecovers) {
     Console("pdt_posx 3");
     EXPECT_EQ(WellFormedLines(ReadFile(CfgPath())), 22);
     EXPECT_EQ(lines.size(), logged + 1);
+
+    // Failing again after it recovered is news again.
+    std::filesystem::remove_all(data.path() / "cfg");
+    std::ofstream(data.path() / "cfg") << "in the way";
+    Console("pdt_posx 4");
+    EXPECT_EQ(lines.size(), logged + 2);
 }
 
 #ifndef _WIN32  // writer processes are forked
@@ -492,6 +498,20 @@ TEST_F(StorageFlags, AValueThatCannotBeWrittenHasNoLineUntilItCan) {
     host.console.execute("flag_b one");
     storage.WritePersistentStorage();
     EXPECT_EQ(ReadFile(Path()), "flag_a \"1\" //first\nflag_b \"one\" //second\n");
+}
+
+TEST_F(StorageFlags, ADescriptionIsSavedOnOneLineAndADroppedBreakIsSaid) {
+    PersistentStorage storage(&base, "Flags", true, false);
+    const auto logged = host.console.plugin_lines().size();
+    storage.RegisterPersistentCVar("flag_a", "1", "plain", false, 0, false, 0);
+    storage.RegisterPersistentCVar("flag_b", "2", std::string("one\ntwo\rthree\0four", 18), false,
+                                   0, false, 0);
+    storage.WritePersistentStorage();
+    EXPECT_EQ(ReadFile(Path()), "flag_a \"1\" //plain\nflag_b \"2\" //onetwothreefour\n");
+    const auto& lines = host.console.plugin_lines();
+    ASSERT_EQ(lines.size(), logged + 1);
+    EXPECT_EQ(lines.back(),
+              "PersistentStorage: line breaks left out of the saved description of flag_b");
 }
 
 TEST_F(StorageFlags, NoEntriesStillWritesAnEmptyFile) {

@@ -61,7 +61,7 @@ constexpr LegendRow kLegend[] = {
 };
 constexpr bool LegendNamesSettings() {
     for (const LegendRow& row : kLegend)
-        if (!FindSetting(row.setting))
+        if (!IsSetting(row.setting))
             return false;
     return true;
 }
