@@ -124,7 +124,12 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
             return 0;
         };
         file.write("lost");
-        atomic_file::system_calls().write = faulty.saved.write;
+        static bool written_after_the_loss = false;
+        atomic_file::system_calls().write = [](const void*, std::size_t size,
+                                               std::FILE*) -> std::size_t {
+            written_after_the_loss = true;
+            return size;
+        };
         atomic_file::system_calls().flush = [](std::FILE*) {
             errno = EIO;
             return EOF;
@@ -133,6 +138,34 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
         EXPECT_FALSE(file.overwrite(0, "over the loss"));
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(file.failure(), std::strerror(ENOSPC));
+        EXPECT_FALSE(written_after_the_loss);
+    }
+    EXPECT_EQ(ReadBytes(target), "kept\n");
+
+    // A write over the middle that fails is the failure; a mode the system
+    // refuses at the start drops the temporary file at once, not when the
+    // writer goes.
+    {
+        FaultyCalls faulty;
+        ASSERT_TRUE(file.begin(target)) << file.failure();
+        file.write("abc");
+        atomic_file::system_calls().write = [](const void*, std::size_t,
+                                               std::FILE*) -> std::size_t {
+            errno = ENOSPC;
+            return 0;
+        };
+        EXPECT_FALSE(file.overwrite(0, "X"));
+        EXPECT_EQ(file.failure(), std::strerror(ENOSPC));
+        file.abandon();
+
+        atomic_file::system_calls() = faulty.saved;
+        atomic_file::system_calls().set_mode = [](std::FILE*, const fs::path&, fs::perms) {
+            errno = EPERM;
+            return false;
+        };
+        atomic_file::AtomicFile refused;
+        EXPECT_FALSE(refused.begin(target));
+        EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"});
     }
     EXPECT_EQ(ReadBytes(target), "kept\n");
 
@@ -297,6 +330,29 @@ TEST(AtomicFile, TheTemporaryFileHasItsFinalPermissionsFromTheStart) {
 // A link is followed: it stays, and what it leads to is replaced. In a shared
 // sticky folder (like /tmp), a link that belongs to neither this user nor the
 // folder's owner is not, as the kernel's protected_symlinks would not.
+TEST(AtomicFile, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
+    TempFolder folder;
+    std::ofstream(folder.path() / "real.cfg") << "old";
+    // link-N leads to link-(N-1), link-1 to the file: N links to follow.
+    fs::path previous = folder.path() / "real.cfg";
+    for (int n = 1; n <= 41; ++n) {
+        const fs::path link = folder.path() / ("link-" + std::to_string(n));
+        fs::create_symlink(previous, link);
+        previous = link;
+    }
+    std::string reason;
+    for (int n : {40, 41}) {
+        const fs::path link = folder.path() / ("link-" + std::to_string(n));
+        // The system's own answer: it opens through 40 links, not 41.
+        const bool system_follows = std::ifstream(link).is_open();
+        EXPECT_EQ(system_follows, n == 40);
+        EXPECT_EQ(atomic_file::replace_file(link, "new", false, reason), system_follows)
+            << n << ": " << reason;
+    }
+    EXPECT_EQ(reason, std::strerror(ELOOP));
+    EXPECT_EQ(ReadBytes(folder.path() / "real.cfg"), "new");
+}
+
 TEST(AtomicFile, LinksAreFollowedButNotOnesAnotherUserPlanted) {
     TempFolder folder;
     const fs::path dotfiles = folder.path() / "dotfiles", shared = folder.path() / "shared";
