@@ -166,6 +166,18 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
         atomic_file::AtomicFile refused;
         EXPECT_FALSE(refused.begin(target));
         EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"});
+
+        // So does a rename the system refuses at the end.
+        atomic_file::system_calls() = faulty.saved;
+        atomic_file::system_calls().rename = [](const fs::path&, const fs::path&,
+                                                std::error_code& error) {
+            error = std::make_error_code(std::errc::permission_denied);
+        };
+        atomic_file::AtomicFile unrenamed;
+        ASSERT_TRUE(unrenamed.begin(target)) << unrenamed.failure();
+        unrenamed.write("lost");
+        EXPECT_FALSE(unrenamed.commit());
+        EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"});
     }
     EXPECT_EQ(ReadBytes(target), "kept\n");
 
