@@ -277,6 +277,18 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     app = std::make_unique<padtrail_live::LiveApp>(options, out, err);
     ASSERT_EQ(app->open(), 0) << err.str();
     ASSERT_TRUE(app->frame(12));
+    auto copies = [] {
+        int found = 0;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            found += entry.path().filename().string().starts_with("padtrail-live-Padtrail.so");
+        return found;
+    };
+#ifndef _WIN32
+    // Loaded, the copy needs no name: it is gone at once (Windows keeps a
+    // loaded DLL's file until it is unloaded).
+    EXPECT_EQ(copies(), 0);
+#endif
     // Replaced while loaded, by a rebuild that has written half the module:
     // the window goes on drawing.
     const std::string whole = ReadBytes(PADTRAIL_MODULE);
@@ -301,11 +313,7 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     ASSERT_NE(app->plugin(), nullptr);
     EXPECT_TRUE(Drew(R"("op":"DrawBox")"));
     ASSERT_EQ(app->close(), 0) << err.str();
-    // No private copy is left behind.
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("padtrail-live-Padtrail.so"))
-            << entry.path();
+    EXPECT_EQ(copies(), 0);  // no private copy is left behind
 }
 
 TEST_F(Live, F9NeverOverwritesARecording) {
