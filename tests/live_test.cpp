@@ -25,6 +25,7 @@
 #include "plugin_fixture.h"
 #include "raster.h"
 #include "session_runner.h"
+#include "session_writer.h"
 #include "window_libraries.h"
 
 namespace {
@@ -972,6 +973,55 @@ TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
         }
     EXPECT_GT(lit, 2000);
     EXPECT_LT(differ, lit / 100);
+}
+
+// The fixed step on its own: 120 ticks a second of the time given, at most 8
+// in one frame after a stall (the rest dropped), none while paused but a step.
+TEST(LiveClock, TicksFollowTimeAndAStallCatchesUpOnlySoFar) {
+    using namespace std::chrono;
+    using padtrail_live::kTickSeconds;
+    padtrail_live::TickClock clock;
+    auto t = padtrail_live::TickClock::Clock::time_point{};
+    auto after = [&](double seconds) {
+        t += duration_cast<padtrail_live::TickClock::Clock::duration>(duration<double>(seconds));
+        return clock.due(t);
+    };
+    clock.start(t);
+    EXPECT_EQ(after(3.5 * kTickSeconds), 3);
+    EXPECT_EQ(after(0.6 * kTickSeconds), 1);  // the half tick left counts
+    EXPECT_EQ(after(1.0), 8);                 // a stall of a second
+    EXPECT_EQ(after(0.9 * kTickSeconds), 0);  // its time was dropped, not owed
+    EXPECT_EQ(after(0.2 * kTickSeconds), 1);
+    clock.toggle_pause();
+    EXPECT_EQ(after(1.0), 0);
+    clock.step();
+    EXPECT_EQ(after(0.0), 1);
+    EXPECT_EQ(after(1.0), 0);
+    clock.toggle_pause();
+    EXPECT_EQ(after(kTickSeconds * 1.01), 1);  // the pause is not owed either
+    EXPECT_EQ(clock.due(t, 5), 5);
+}
+
+// A replayed script, tick by tick: what takes no time comes at once, a tick
+// line gives one tick each, a wait passes a tick at a time, frames are the
+// window's own.
+TEST(LiveClock, AReplayGivesEachTickItsDirectives) {
+    using script::Directive;
+    using Kind = Directive::Kind;
+    padtrail_live::Replay replay(
+        {{.kind = Kind::tick, .count = 2, .steer = 0.5f},
+         {.kind = Kind::frame},
+         {.kind = Kind::console, .text = "pdt_size 100"},
+         {.kind = Kind::wait, .seconds = 1.5 * padtrail_live::kTickSeconds},
+         {.kind = Kind::mode, .mode = host::GameMode::online}});
+    std::vector<std::string> played;
+    for (Directive d; replay.next(d);)
+        played.push_back(script::format_directive(d));
+    EXPECT_EQ(played, (std::vector<std::string>{
+                          "tick 1 0.5 0 0", "tick 1 0.5 0 0", "console \"pdt_size\" \"100\"",
+                          fmt::format("wait {}", padtrail_live::kTickSeconds),
+                          fmt::format("wait {}", padtrail_live::kTickSeconds), "mode online"}));
+    EXPECT_FALSE(replay.playing());
 }
 
 TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
