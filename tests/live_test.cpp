@@ -377,6 +377,18 @@ TEST_F(Live, F9TakesNoNumberAnotherWindowRecordsAndAFailedStartStaysOff) {
 #endif
 
 #ifndef _WIN32
+// A replayed unload leaves the plugin unloaded, and the status bar says so.
+TEST_F(Live, AReplayedUnloadLeavesNoPlugin) {
+    std::ofstream(Path("play.txt")) << "tick 1 0 0 0\nunload\ntick 30 0 0 0\n";
+    padtrail_live::Options options;
+    options.replay = Path("play.txt");
+    Start(options);
+    ASSERT_TRUE(app->frame(5));
+    EXPECT_EQ(app->plugin(), nullptr);
+    EXPECT_TRUE(app->last_frame().calls.empty());
+    EXPECT_NE(app->status().find("\nplugin unloaded"), std::string::npos) << app->status();
+}
+
 // The module's private copy goes to the first temporary folder that can run
 // it: TMPDIR when it is one, else the system's; never the current folder.
 TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
@@ -989,6 +1001,8 @@ TEST(LiveClock, TicksFollowTimeAndAStallCatchesUpOnlySoFar) {
     clock.start(t);
     EXPECT_EQ(after(3.5 * kTickSeconds), 3);
     EXPECT_EQ(after(0.6 * kTickSeconds), 1);  // the half tick left counts
+    EXPECT_EQ(after(8.5 * kTickSeconds), 8);  // eight at once, the half tick still owed
+    EXPECT_EQ(after(0.6 * kTickSeconds), 1);
     EXPECT_EQ(after(1.0), 8);                 // a stall of a second
     EXPECT_EQ(after(0.9 * kTickSeconds), 0);  // its time was dropped, not owed
     EXPECT_EQ(after(0.2 * kTickSeconds), 1);
