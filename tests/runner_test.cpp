@@ -310,6 +310,10 @@ TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
             {Path("session.txt"), "--data", Path("data"), "--trace", Path("trace.jsonl")},
             bin.string(), out, err);
     };
+    auto padtrail_host_help = [&](const fs::path& folder) {
+        out.str("");
+        return runner::run({"--help"}, folder.string(), out, err);
+    };
     // Neither: the one beside the program is named, as a build tree's is.
     EXPECT_EQ(run_in_bin(), 1);
     EXPECT_NE(err.str().find("no plugin module at " + (bin / name).string()), std::string::npos)
@@ -318,6 +322,10 @@ TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
     fs::copy_file(PADTRAIL_MODULE, installed);
     ASSERT_EQ(run_in_bin(), 0) << err.str();
     EXPECT_EQ(IconsAt(285, 195), 1);
+    // The help names it as a person would write it, without a "..".
+    ASSERT_EQ(padtrail_host_help(bin), 0);
+    EXPECT_NE(out.str().find("(default: " + installed.string() + ")"), std::string::npos)
+        << out.str();
 
     // One beside the program comes first, even when it is no module.
     std::ofstream(bin / name) << "not a module";

@@ -30,6 +30,7 @@ TEST(SessionScript, WhatTheWriterWritesReadsBackAsTheSameDirective) {
         {.kind = Kind::frame, .count = 2},
         {.kind = Kind::console, .text = "pdt_color_jump_icon \"#FF0000FF\""},
         {.kind = Kind::console, .text = "say \"two words\"  #not-a-comment"},
+        {.kind = Kind::console, .text = "a\"b say"},  // a quote inside a word
         {.kind = Kind::mode, .mode = host::GameMode::online},
         {.kind = Kind::match, .flag = true},
         {.kind = Kind::car, .flag = false},
