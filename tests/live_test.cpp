@@ -275,6 +275,9 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     options.plugin = module;
     options.data = Path("data");
     options.trace = Path("live.jsonl");
+    // A script that unloads the plugin once the module has failed and loaded again.
+    std::ofstream(Path("play.txt")) << "tick 40 0 0 0\nunload\ntick 1000 0 0 0\n";
+    options.replay = Path("play.txt");
     app = std::make_unique<padtrail_live::LiveApp>(options, out, err);
     ASSERT_EQ(app->open(), 0) << err.str();
     ASSERT_TRUE(app->frame(12));
@@ -313,6 +316,10 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     ASSERT_TRUE(app->frame(12));
     ASSERT_NE(app->plugin(), nullptr);
     EXPECT_TRUE(Drew(R"("op":"DrawBox")"));
+    // Unloaded now, the plugin is not one that could not load.
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_EQ(app->plugin(), nullptr);
+    EXPECT_NE(app->status().find("\nplugin unloaded"), std::string::npos) << app->status();
     ASSERT_EQ(app->close(), 0) << err.str();
     EXPECT_EQ(copies(), 0);  // no private copy is left behind
 }
