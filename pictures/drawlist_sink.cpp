@@ -2,9 +2,11 @@
 
 #include <imgui.h>
 
-#include <algorithm>  // std::min, std::max
-#include <cmath>      // std::atan2
-#include <cstdlib>    // std::abs
+#include <algorithm>  // std::min, std::max, std::clamp
+#include <climits>
+#include <cmath>  // std::atan2
+#include <cstdint>
+#include <cstdlib>  // std::abs
 
 namespace pictures {
 
@@ -19,9 +21,21 @@ void pixels(ImDrawList& list, float x, float y, float w, float h, ImU32 color) {
     list.AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), color);
 }
 
+// Wide sums, held to int's range: a sample far beyond the view saturates at
+// the plugin, and a shift must not carry it past.
+int moved(int at, int by) {
+    const std::int64_t sum = std::int64_t{at} + by;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, INT_MIN, INT_MAX));
+}
+
+Vector2 moved(Vector2 at, Vector2 by) {
+    return {moved(at.X, by.X), moved(at.Y, by.Y)};
+}
+
 }  // namespace
 
 void DrawListSink::outline(Vector2 corner, Vector2 size, Rgba color) {
+    corner = moved(corner, shift_);
     // Four one-pixel strips that do not overlap, so a translucent colour is
     // laid once on every pixel, as cairo's stroke does.
     const float x = float(corner.X), y = float(corner.Y), w = float(size.X), h = float(size.Y);
@@ -39,10 +53,13 @@ void DrawListSink::outline(Vector2 corner, Vector2 size, Rgba color) {
 }
 
 void DrawListSink::fill(Vector2 corner, Vector2 size, Rgba color) {
+    corner = moved(corner, shift_);
     pixels(list_, float(corner.X), float(corner.Y), float(size.X), float(size.Y), colour(color));
 }
 
 void DrawListSink::thin_line(Vector2 from, Vector2 to, Rgba color) {
+    from = moved(from, shift_);
+    to = moved(to, shift_);
     const ImU32 c = colour(color);
     if (from.X == to.X || from.Y == to.Y) {
         // Straight lines (the grid) cover whole pixels, both ends included.
@@ -55,6 +72,8 @@ void DrawListSink::thin_line(Vector2 from, Vector2 to, Rgba color) {
 }
 
 void DrawListSink::wide_line(Vector2 from, Vector2 to, float width, Rgba color) {
+    from = moved(from, shift_);
+    to = moved(to, shift_);
     // One convex shape, the line with its round ends, filled once: a
     // translucent line is not darker where its ends overlap it.
     const ImU32 c = colour(color);

@@ -11,7 +11,9 @@ namespace pictures {
 
 class DrawListSink final : public ShapeSink {
   public:
-    explicit DrawListSink(ImDrawList& list) : list_(list) {}
+    // `shift` moves every shape by that many pixels (the overlay draws the
+    // view at its margin wherever the plugin places it).
+    explicit DrawListSink(ImDrawList& list, Vector2 shift = {0, 0}) : list_(list), shift_(shift) {}
 
     void outline(Vector2 corner, Vector2 size, Rgba color) override;
     void fill(Vector2 corner, Vector2 size, Rgba color) override;
@@ -20,6 +22,7 @@ class DrawListSink final : public ShapeSink {
 
   private:
     ImDrawList& list_;
+    Vector2 shift_;
 };
 
 }  // namespace pictures

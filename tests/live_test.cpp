@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "live_app.h"
+#include "live_fixture.h"
 #include "module_copy.h"
 #include "plugin_fixture.h"
 #include "raster.h"
@@ -29,107 +30,6 @@
 #include "window_libraries.h"
 
 namespace {
-
-// The window system's libraries stay loaded, so the leak check can name what
-// they keep for the life of the process.
-#ifndef _WIN32
-const bool kWindowSystemStaysLoaded = [] {
-    padtrail_live::keep_window_libraries_loaded();
-    return true;
-}();
-#endif
-
-class Live : public ::testing::Test {
-  protected:
-    void Start(padtrail_live::Options options = {}) {
-        options.plugin = PADTRAIL_MODULE;
-        options.data = Path("data");
-        if (!options.trace)
-            options.trace = Path("live.jsonl");
-        app = std::make_unique<padtrail_live::LiveApp>(options, out, err);
-        ASSERT_EQ(app->open(), 0) << err.str();
-    }
-    std::string Path(const std::string& name) { return (folder.path() / name).string(); }
-    // A canvas call of the last frame, as the trace writes it.
-    bool Drew(const std::string& call) {
-        return host::trace_lines(app->last_frame()).find(call) != std::string::npos;
-    }
-    void Key(SDL_Keycode key, Uint32 type = SDL_KEYDOWN) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        event.key.windowID = SDL_GetWindowID(app->window());
-        SDL_PushEvent(&event);
-    }
-    void Type(const char* text) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
-        event.text.windowID = SDL_GetWindowID(app->window());
-        SDL_PushEvent(&event);
-    }
-    // A key pressed and let go within one frame.
-    void Tap(SDL_Keycode key) {
-        Key(key);
-        ASSERT_TRUE(app->frame(0));
-        Key(key, SDL_KEYUP);
-        ASSERT_TRUE(app->frame(0));
-    }
-    bool Said(const std::string& text) {
-        const auto& lines = app->host().console.lines();
-        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-                   return line.find(text) != std::string::npos;
-               }) != lines.end();
-    }
-    std::string Value(const char* name) { return app->host().console.variable(name)->value(); }
-    void Button(Uint32 type, Uint8 button = SDL_BUTTON_LEFT, int x = 0, int y = 0) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.button = button;
-        event.button.x = x;
-        event.button.y = y;
-        event.button.windowID = SDL_GetWindowID(app->window());
-        SDL_PushEvent(&event);
-    }
-    void Motion(int x, int y) {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = x;
-        event.motion.y = y;
-        event.motion.windowID = SDL_GetWindowID(app->window());
-        SDL_PushEvent(&event);
-    }
-    // Where the last frame drew its newest sample's icon: the trail is drawn
-    // newest first, after the square's outline.
-    std::string Newest() {
-        const std::string trace = host::trace_lines(app->last_frame());
-        const std::string mark = R"("op":"SetPosition","pos":[)";
-        const auto at = trace.rfind(mark, trace.find("FillBox"));
-        return at == std::string::npos
-                   ? ""
-                   : trace.substr(at + mark.size(), trace.find(']', at) - at - mark.size());
-    }
-
-    // padtrail-host replays recording.txt on a data folder of its own: the
-    // same trace as the live session's.
-    void ExpectTheRecordingReplaysTheSame() {
-        std::ostringstream host_out, host_err;
-        ASSERT_EQ(runner::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
-                               Path("replayed.jsonl"), "--screen", "1280x720"},
-                              std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
-                              host_out, host_err),
-                  0)
-            << host_err.str();
-        const std::string live = ReadFile(Path("live.jsonl"));
-        EXPECT_FALSE(live.empty());
-        EXPECT_TRUE(live == ReadFile(Path("replayed.jsonl"))) << ReadFile(Path("recording.txt"));
-    }
-
-    TempFolder folder;
-    std::ostringstream out, err;
-    std::unique_ptr<padtrail_live::LiveApp> app;
-};
 
 TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     padtrail_live::Options options;
@@ -574,15 +474,31 @@ TEST_F(Live, EscClosesTheInnermostThenQuits) {
 TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     padtrail_live::Options options;
     options.record = Path("recording.txt");
+    options.size = {400, 300};
     Start(options);
     ASSERT_TRUE(app->frame(12));
-    // Never narrower than the status bar.
+    // The size asked for, and the plugin is told it.
     int width = 0, height = 0;
-    SDL_SetWindowSize(app->window(), 300, 200);
+    SDL_GetWindowSize(app->window(), &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    EXPECT_EQ(app->host().game.screen_size.X, 400);
+    EXPECT_EQ(app->host().game.screen_size.Y, 300);
+    // Down to 320x240, the status bar wrapping to the window's width; the
+    // plugin's next load is told the new size.
+    SDL_SetWindowSize(app->window(), 200, 100);
+    ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));
     SDL_GetWindowSize(app->window(), &width, &height);
-    EXPECT_GE(width,
-              ImGui::CalcTextSize(app->status().substr(0, app->status().find('\n')).c_str()).x);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    EXPECT_EQ(app->host().game.screen_size.X, 320);
+    ImGuiWindow* status = ImGui::FindWindowByName("##status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->Size.x, 320);
+    EXPECT_LE(status->ContentSize.x, 320 - 2 * status->WindowPadding.x);
+    EXPECT_GE(status->Size.y, 3 * ImGui::GetFrameHeight());  // wrapped
+    EXPECT_EQ(status->Pos.y + status->Size.y, 240);
     SDL_SetWindowSize(app->window(), 1280, 720);
     ASSERT_TRUE(app->frame(0));
 
@@ -644,9 +560,16 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     Motion(155, 245);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "150,240");
-    Motion(335, 200);  // past the square's edge, as a stick past its gate
+    // The stick at once in the status bar, not a few times a second.
+    EXPECT_NE(app->status().find("| stick -0.50 +0.50"), std::string::npos) << app->status();
+    // Past the square's edge, the stick goes as far as a stick's axis does.
+    Motion(335, 200);
     ASSERT_TRUE(app->frame(1));
-    EXPECT_EQ(Newest(), "330,195");
+    EXPECT_EQ(Newest(), "285,195");
+    Motion(2000, -700);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,105");
+    EXPECT_NE(app->status().find("| stick +1.00 -1.00"), std::string::npos) << app->status();
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 335, 200);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "195,195");
@@ -1078,6 +1001,11 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         {{"--data", data, "--trace", data + "/cfg/Padtrail.cfg"}, 2, "--trace names the cfg file"},
         {{"--data", data, "--record", data}, 2, "--record names the data folder"},
         {{"--plugin", PADTRAIL_MODULE, "--data", file}, 1, "cannot use the data folder " + file},
+        {{"--background", "00FF00"}, 2, "--background takes a colour as #RRGGBB, like #00FF00"},
+        {{"--background", "#00FF0"}, 2, "--background takes a colour as #RRGGBB"},
+        {{"--background", "#00FF000"}, 2, "--background takes a colour as #RRGGBB"},
+        {{"--background", "#00FG00"}, 2, "--background takes a colour as #RRGGBB"},
+        {{"--background="}, 2, "--background"},
     };
     for (const auto& row : rows) {
         std::ostringstream out, err;
@@ -1088,10 +1016,12 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     std::ostringstream out, err;
     EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
     EXPECT_NE(out.str().find("F2"), std::string::npos);
+    EXPECT_NE(out.str().find("F12 screenshot, O overlay"), std::string::npos);
     // Every option, with what its value is.
-    for (const char* option : {"--plugin PATH", "--data DIR", "--trace FILE", "--size WxH",
-                               "--fps N", "--record FILE", "--replay SESSION", "--screenshot FILE",
-                               "--frames N", "--stats", "--settings-window", "--legend"})
+    for (const char* option :
+         {"--plugin PATH", "--data DIR", "--trace FILE", "--size WxH", "--fps N", "--record FILE",
+          "--replay SESSION", "--screenshot FILE", "--frames N", "--stats", "--settings-window",
+          "--legend", "--overlay", "--background #RRGGBB"})
         EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

@@ -5,7 +5,6 @@
 #include <imgui_internal.h>  // ClosePopupToLevel: Esc closes a colour picker
 
 #include <algorithm>
-#include <cfloat>  // FLT_MAX
 
 #include "bakkesmod/plugin/pluginwindow.h"
 #include "SettingsTable.h"
@@ -38,11 +37,74 @@ std::string common_prefix(const std::vector<std::string>& names) {
 // bar: a window there never covers the view.
 ImVec4 free_half(ViewSquare v, float status_height) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float height = display.y - 2 * kMargin - status_height;
+    const float height = std::max(display.y - 2 * kMargin - status_height, 1.0f);
     const float half = display.x / 2;
     const float x = static_cast<float>(v.centre_x) < half ? half + kMargin : kMargin;
-    return ImVec4(x, kMargin, half - 2 * kMargin, height);
+    return ImVec4(x, kMargin, std::max(half - 2 * kMargin, 1.0f), height);
 }
+
+// The current window, moved and shrunk as needed to lie wholly inside the
+// window above the status bar, however it was placed or dragged.
+void keep_inside(float status_height) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float bottom = display.y - status_height;
+    const ImVec2 size = ImGui::GetWindowSize();
+    const ImVec2 fitted(std::min(size.x, std::max(display.x, 1.0f)),
+                        std::min(size.y, std::max(bottom, 1.0f)));
+    if (fitted.x != size.x || fitted.y != size.y)
+        ImGui::SetWindowSize(fitted);
+    const ImVec2 at = ImGui::GetWindowPos();
+    const ImVec2 inside(std::clamp(at.x, 0.0f, std::max(display.x - fitted.x, 0.0f)),
+                        std::clamp(at.y, 0.0f, std::max(bottom - fitted.y, 0.0f)));
+    if (inside.x != at.x || inside.y != at.y)
+        ImGui::SetWindowPos(inside);
+}
+
+// `fields` in lines no wider than `width`, " | " between the fields of a line.
+std::vector<std::string> wrap_fields(const std::vector<std::string>& fields, float width) {
+    std::vector<std::string> lines;
+    for (const std::string& field : fields) {
+        if (!lines.empty()) {
+            const std::string longer = lines.back() + " | " + field;
+            if (ImGui::CalcTextSize(longer.c_str()).x <= width) {
+                lines.back() = longer;
+                continue;
+            }
+        }
+        lines.push_back(field);
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& field : fields)
+        line += (line.empty() ? "" : " | ") + field;
+    return line;
+}
+
+constexpr float kStatusPaddingX = 8;
+
+// The keys window's text; its long lines wrap to the window.
+const char* const kKeysText = "Stick: a game controller (left stick, south button jumps),\n"
+                              "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
+                              "  view (right button jumps)\n"
+                              "F1  this help\n"
+                              "F2  the plugin's settings window\n"
+                              "F6  the console (help lists its commands, Tab completes)\n"
+                              "F11 what each colour of the view means\n"
+                              "F10 bring the view back into the window\n"
+                              "F3  game state: training, offline, online, menu\n"
+                              "F4  match running or ended\n"
+                              "F7  local car present or not\n"
+                              "F8  cars the input event fires for (0 to 4)\n"
+                              "P   pause; .  one tick while paused\n"
+                              "F5  reload the module from disk\n"
+                              "F9  start or stop recording a session script\n"
+                              "F12 screenshot, to a new numbered PNG\n"
+                              "O   overlay: the view alone, borderless, above the other\n"
+                              "  windows; drag it to move it, the wheel or its edges size it\n"
+                              "Esc close what is open, innermost first; quit when nothing is";
 
 // The legend's rows: what each colour setting means in the view.
 struct LegendRow {
@@ -71,23 +133,53 @@ static_assert(LegendNamesSettings(), "a row of the legend names a setting that d
 
 void HostWindows::draw(host::Host& host, host::LoadedPlugin* plugin, ImGuiContext* imgui,
                        ViewSquare view, const LiveStatus& status) {
-    const float status_height = this->status_height(status, view);
+    if (hidden_)
+        return;
+    refresh(status);
+    const std::vector<std::string> lines = status_lines(host.game, status, view);
+    const float status_height = ImGui::GetFrameHeight() * static_cast<float>(lines.size());
+    status_height_ = status_height;
+    const ImVec4 place = free_half(view, status_height);
     if (settings_shown_)
-        draw_settings(plugin, imgui, view, status_height);
+        draw_settings(plugin, imgui, place);
     if (console_shown_)
-        draw_console(host, view, status_height);
+        draw_console(host, place);
     if (help_shown_)
-        draw_help();
+        draw_help(place);
     if (legend_shown_)
-        draw_legend(host, view);
-    draw_status(host.game, status, view);
+        draw_legend(host, view, status_height);
+    draw_status(lines, status_height);
+    placed_x_ = place.x;
+    placed_display_ = ImGui::GetIO().DisplaySize;
+}
+
+int HostWindows::follow(const ImVec4& place) const {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const bool moved =
+        place.x != placed_x_ || display.x != placed_display_.x || display.y != placed_display_.y;
+    return moved ? ImGuiCond_Always : ImGuiCond_Appearing;
+}
+
+void HostWindows::toggle_console() {
+    if (console_shown_)
+        close_console();
+    else
+        focus_console_ = console_focused_ = console_shown_ = true;
+}
+
+void HostWindows::close_console() {
+    console_shown_ = focus_console_ = console_focused_ = false;
+    console_input_.clear();
+    history_position_ = -1;
 }
 
 bool HostWindows::close_innermost() {
+    if (hidden_)
+        return false;  // nothing shows
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         ImGui::ClosePopupToLevel(0, true);
     else if (console_shown_)
-        console_shown_ = false;
+        close_console();
     else if (settings_shown_)
         settings_shown_ = false;
     else if (help_shown_)
@@ -100,7 +192,7 @@ bool HostWindows::close_innermost() {
 }
 
 bool HostWindows::typing() const {
-    return ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_);
+    return !hidden_ && (ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_));
 }
 
 bool HostWindows::view_lost(ViewSquare v) {
@@ -112,16 +204,20 @@ bool HostWindows::view_lost(ViewSquare v) {
 
 // The plugin's page, drawn by the module into this context, inside a window
 // the host opens, as the real host does it. It opens on the half of the
-// window the view is not in, and scrolls sideways for its long texts.
-void HostWindows::draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui, ViewSquare view,
-                                float status_height) {
+// window the view is not in, goes back there when the view changes sides or
+// the window its size, and scrolls sideways for its long texts.
+void HostWindows::draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui,
+                                const ImVec4& place) {
     auto* page = plugin ? dynamic_cast<PluginSettingsWindow*>(plugin->object) : nullptr;
-    const ImVec4 place = free_half(view, status_height);
-    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Appearing);
-    ImGui::SetNextWindowSize(ImVec2(place.z, place.w), ImGuiCond_Appearing);
+    const ImGuiCond when = follow(place);
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), when);
+    ImGui::SetNextWindowSize(ImVec2(place.z, place.w), when);
     const std::string title =
         (page ? page->GetPluginName() : std::string("Plugins")) + "###PluginSettings";
-    if (ImGui::Begin(title.c_str(), &settings_shown_, ImGuiWindowFlags_HorizontalScrollbar)) {
+    const bool open =
+        ImGui::Begin(title.c_str(), &settings_shown_, ImGuiWindowFlags_HorizontalScrollbar);
+    keep_inside(status_height_);
+    if (open) {
         if (page) {
             page->SetImGuiContext(reinterpret_cast<std::uintptr_t>(imgui));
             page->RenderSettings();
@@ -135,12 +231,14 @@ void HostWindows::draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui,
 
 // The console takes the keyboard when it opens; Tab completes a name, Up and
 // Down go through the lines typed before.
-void HostWindows::draw_console(host::Host& host, ViewSquare view, float status_height) {
+void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
     host_ = &host;
-    const ImVec4 place = free_half(view, status_height);
-    ImGui::SetNextWindowPos(ImVec2(place.x, place.y + place.w * 0.45f), ImGuiCond_Appearing);
-    ImGui::SetNextWindowSize(ImVec2(place.z, place.w * 0.55f), ImGuiCond_Appearing);
-    const bool open = ImGui::Begin("Console", &console_shown_);
+    const ImGuiCond when = follow(place);
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y + place.w * 0.45f), when);
+    ImGui::SetNextWindowSize(ImVec2(place.z, place.w * 0.55f), when);
+    bool shown = true;
+    const bool open = ImGui::Begin("Console", &shown);
+    keep_inside(status_height_);
     if (!focus_console_)
         console_focused_ = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
     if (open) {
@@ -199,6 +297,8 @@ void HostWindows::draw_console(host::Host& host, ViewSquare view, float status_h
         }
     }
     ImGui::End();
+    if (!shown)
+        close_console();
 }
 
 // Tab: the command's name completed as far as the names that fit agree;
@@ -225,34 +325,29 @@ void HostWindows::complete(ImGuiInputTextCallbackData* data) {
     }
 }
 
-void HostWindows::draw_help() {
+// At the top of the half the view is not in, as wide as that half, its lines
+// wrapped to it; it scrolls when the window is too low for them all.
+void HostWindows::draw_help(const ImVec4& place) {
     help_seen_ = true;
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 440, 20), ImGuiCond_Always);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float wrap = std::max(place.z - 2 * style.WindowPadding.x - style.ScrollbarSize, 1.0f);
+    const float text_height = ImGui::CalcTextSize(kKeysText, nullptr, false, wrap).y;
+    const float height = std::min(text_height + ImGui::GetFrameHeight() +
+                                      2 * style.WindowPadding.y + style.ItemSpacing.y,
+                                  place.w);
+    ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(place.z, height), ImGuiCond_Always);
     ImGui::SetNextWindowBgAlpha(0.85f);
-    ImGui::Begin("Keys", &help_shown_,
-                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextUnformatted("Stick: a game controller (left stick, south button jumps),\n"
-                           "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
-                           "  view (right button jumps)\n"
-                           "F1  this help\n"
-                           "F2  the plugin's settings window\n"
-                           "F6  the console (help lists its commands, Tab completes)\n"
-                           "F11 what each colour of the view means\n"
-                           "F10 bring the view back into the window\n"
-                           "F3  game state: training, offline, online, menu\n"
-                           "F4  match running or ended\n"
-                           "F7  local car present or not\n"
-                           "F8  cars the input event fires for (0 to 4)\n"
-                           "P   pause; .  one tick while paused\n"
-                           "F5  reload the module from disk\n"
-                           "F9  start or stop recording a session script\n"
-                           "Esc close what is open, innermost first; quit when nothing is");
+    ImGui::Begin("Keys", &help_shown_, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(kKeysText);
+    ImGui::PopTextWrapPos();
     ImGui::End();
 }
 
 // What each colour of the view means, from the console variables that set
 // them, beside the view. The plugin draws the view; this is the host's key to it.
-void HostWindows::draw_legend(host::Host& host, ViewSquare view) {
+void HostWindows::draw_legend(host::Host& host, ViewSquare view, float status_height) {
     const ViewSquare v = view;
     const float right = static_cast<float>(v.centre_x + v.half) + kMargin;
     const bool room_right = right + 220 < ImGui::GetIO().DisplaySize.x;
@@ -262,6 +357,7 @@ void HostWindows::draw_legend(host::Host& host, ViewSquare view) {
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin("Colours", &legend_shown_,
                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    keep_inside(status_height);
     const float side = ImGui::GetTextLineHeight();
     for (const LegendRow& row : kLegend) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -274,75 +370,89 @@ void HostWindows::draw_legend(host::Host& host, ViewSquare view) {
     ImGui::End();
 }
 
-float HostWindows::status_height(const LiveStatus& status, ViewSquare view) const {
-    return ImGui::GetFrameHeight() * (status_notice(status, view).empty() ? 1.0f : 2.0f);
-}
-
 // What needs the player's attention, on a line of its own.
-std::string HostWindows::status_notice(const LiveStatus& now, ViewSquare view) const {
-    std::string notice;
-    auto add = [&](const std::string& text) { notice += (notice.empty() ? "" : " | ") + text; };
+std::vector<std::string> HostWindows::notice_fields(const LiveStatus& now, ViewSquare view) const {
+    std::vector<std::string> notice;
     if (now.paused)
-        add("paused");
+        notice.push_back("paused");
     if (!now.plugin_loaded)
-        add(now.load_failure.empty() ? "plugin unloaded"
-                                     : "the plugin could not load: F5 tries again");
+        notice.push_back(now.load_failure.empty() ? "plugin unloaded"
+                                                  : "the plugin could not load: F5 tries again");
     if (view_lost(view))
-        add("the view is outside the window: F10 brings it back");
+        notice.push_back("the view is outside the window: F10 brings it back");
     return notice;
 }
 
-// The counters change every frame; shown a few times a second they are
-// readable, and a window at rest draws nothing new.
-void HostWindows::draw_status(host::Game& game, const LiveStatus& status, ViewSquare view) {
-    const ImGuiIO& io = ImGui::GetIO();
+std::string HostWindows::status_notice(const LiveStatus& now, ViewSquare view) const {
+    return joined(notice_fields(now, view));
+}
+
+// The status line, then the notices, each in as many lines as the width needs.
+std::vector<std::string> HostWindows::status_lines(host::Game& game, const LiveStatus& status,
+                                                   ViewSquare view) const {
+    const float width = ImGui::GetIO().DisplaySize.x - 2 * kStatusPaddingX;
+    std::vector<std::string> lines = wrap_fields(status_fields(game, status), width);
+    for (std::string& line : wrap_fields(notice_fields(status, view), width))
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+// The stick shows every frame it changes: it is what the player watches. The
+// counters change every frame; shown a few times a second they are readable,
+// and a window at rest draws nothing new. A jump shows at once and stays
+// until the counters' next refresh, however short it was.
+void HostWindows::refresh(const LiveStatus& status) {
     const Clock::time_point now = Clock::now();
-    // A jump shows at once and stays until the next refresh, however short.
+    shown_stick_.steer = status.stick.steer;
+    shown_stick_.pitch = status.stick.pitch;
     const bool new_jump = status.stick.jump && !shown_stick_.jump;
     if (now >= next_status_ || new_jump) {
         next_status_ = now + std::chrono::milliseconds(250);
         shown_ticks_ = status.ticks;
         shown_frame_ms_ = status.frame_ms;
-        shown_stick_ = status.stick;
+        shown_stick_.jump = status.stick.jump;
     }
-    const float height = status_height(status, view);
+}
+
+void HostWindows::draw_status(const std::vector<std::string>& lines, float height) {
+    const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y - height));
     ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, height));
     ImGui::SetNextWindowBgAlpha(0.75f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 3));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kStatusPaddingX, 3));
     ImGui::Begin("##status", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    ImGui::TextUnformatted(status_line(game, status).c_str());
-    const std::string notice = status_notice(status, view);
-    if (!notice.empty())
-        ImGui::TextUnformatted(notice.c_str());
+    for (const std::string& line : lines)
+        ImGui::TextUnformatted(line.c_str());
     ImGui::End();
     ImGui::PopStyleVar();
 }
 
-std::string HostWindows::status_line(host::Game& game, const LiveStatus& now) const {
+std::vector<std::string> HostWindows::status_fields(host::Game& game, const LiveStatus& now) const {
     const bool ended = game.online_game().GetbMatchEnded() != 0 ||
                        game.game_event_as_server().GetbMatchEnded() != 0;
     std::string device = now.device;
     if (device.size() > 32)
         device = device.substr(0, 29) + "...";
-    return fmt::format(
-        "{}{} | match {} | {} | cars {} | {} | stick {:+.2f} {:+.2f}{} | tick {} | "
-        "recording {} | {:.1f} ms",
-        help_seen_ ? "" : "F1 keys | ", mode_name(game.mode), ended ? "ended" : "running",
-        game.local_car_present ? "local car" : "no local car", game.car_count, device,
-        shown_stick_.steer, shown_stick_.pitch, shown_stick_.jump ? " jump" : "     ", shown_ticks_,
-        now.recording ? "on" : "off", shown_frame_ms_);
+    std::vector<std::string> fields;
+    if (!help_seen_)
+        fields.push_back("F1 keys");
+    fields.push_back(mode_name(game.mode));
+    fields.push_back(fmt::format("match {}", ended ? "ended" : "running"));
+    fields.push_back(game.local_car_present ? "local car" : "no local car");
+    fields.push_back(fmt::format("cars {}", game.car_count));
+    fields.push_back(device);
+    fields.push_back(fmt::format("stick {:+.2f} {:+.2f}{}", shown_stick_.steer, shown_stick_.pitch,
+                                 shown_stick_.jump ? " jump" : "     "));
+    fields.push_back(fmt::format("tick {}", shown_ticks_));
+    fields.push_back(fmt::format("recording {}", now.recording ? "on" : "off"));
+    fields.push_back(fmt::format("{:.1f} ms", shown_frame_ms_));
+    return fields;
 }
 
-float HostWindows::widest_status() const {
-    const std::string widest = fmt::format(
-        "F1 keys | training | match running | no local car | cars 4 | {} | stick -1.00 -1.00 "
-        "jump | tick 99999999 | recording off | 999.9 ms",
-        std::string(32, 'n'));
-    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
-    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, widest.c_str()).x + 16;
+std::string HostWindows::status_line(host::Game& game, const LiveStatus& now) const {
+    return joined(status_fields(game, now));
 }
 
 }  // namespace padtrail_live

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "input_devices.h"
 #include "plugin_host.h"
-
-struct ImGuiContext;
-struct ImGuiInputTextCallbackData;
-struct ImVec4;
 
 namespace padtrail_live {
 
@@ -37,14 +35,17 @@ class HostWindows {
 
     void draw(host::Host& host, host::LoadedPlugin* plugin, ImGuiContext* imgui, ViewSquare view,
               const LiveStatus& status);
+    // The overlay shows none of them; what is open stays open for later.
+    void hide(bool hidden) { hidden_ = hidden; }
 
     void toggle_help() { help_shown_ = !help_shown_; }
     void toggle_settings() { settings_shown_ = !settings_shown_; }
     void show_settings(bool shown) { settings_shown_ = shown; }
     void toggle_legend() { legend_shown_ = !legend_shown_; }
     void show_legend(bool shown) { legend_shown_ = shown; }
-    // Typing goes to the console from the moment it opens.
-    void toggle_console() { focus_console_ = console_focused_ = console_shown_ = !console_shown_; }
+    // Typing goes to the console from the moment it opens; a line left
+    // unsent when it closes is gone.
+    void toggle_console();
     // Esc: closes what is open, innermost first: a popup (a colour picker),
     // the console, the settings window, the keys, the colour legend. False
     // when nothing was open.
@@ -60,25 +61,43 @@ class HostWindows {
     // The counters show their values of the next frame at once (a screenshot
     // shows those of its moment).
     void refresh_status() { next_status_ = {}; }
-    // The widest the status line gets, so the window is never narrower.
-    float widest_status() const;
+    // Whether the keys have been looked at (F1), so the status bar no longer
+    // says "F1 keys"; kept between sessions.
+    bool keys_seen() const { return help_seen_; }
+    void set_keys_seen(bool seen) { help_seen_ = seen; }
     // Whether none of the view is inside the window (above the status bar).
     static bool view_lost(ViewSquare view);
 
   private:
     using Clock = std::chrono::steady_clock;
 
-    void draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui, ViewSquare view,
-                       float status_height);
-    void draw_console(host::Host& host, ViewSquare view, float status_height);
+    void draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui, const ImVec4& place);
+    void draw_console(host::Host& host, const ImVec4& place);
+    void close_console();
     void complete(ImGuiInputTextCallbackData* data);
-    void draw_help();
-    void draw_legend(host::Host& host, ViewSquare view);
-    void draw_status(host::Game& game, const LiveStatus& status, ViewSquare view);
-    float status_height(const LiveStatus& status, ViewSquare view) const;
+    void draw_help(const ImVec4& place);
+    void draw_legend(host::Host& host, ViewSquare view, float status_height);
+    void draw_status(const std::vector<std::string>& lines, float height);
+    void refresh(const LiveStatus& status);
+    // The windows go back beside the view (ImGuiCond_Always) when the place
+    // they were put in last has changed; otherwise they stay where the player
+    // put them.
+    int follow(const ImVec4& place) const;
+    // The status bar's fields, " | " between them, in as many lines as the
+    // window's width needs.
+    std::vector<std::string> status_lines(host::Game& game, const LiveStatus& status,
+                                          ViewSquare view) const;
+    std::vector<std::string> status_fields(host::Game& game, const LiveStatus& now) const;
+    std::vector<std::string> notice_fields(const LiveStatus& now, ViewSquare view) const;
 
     std::function<void(const std::string&)> run_line_;
     host::Host* host_ = nullptr;  // for the console's completion, while it draws
+    bool hidden_ = false;
+    // Where the windows beside the view were last placed: when the view
+    // changes sides or the window its size, they follow.
+    float placed_x_ = -1;
+    ImVec2 placed_display_{-1, -1};
+    float status_height_ = 0;
     bool settings_shown_ = false;
     bool console_shown_ = false;
     bool focus_console_ = false;    // the console's line takes the keyboard next frame

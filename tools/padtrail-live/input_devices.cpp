@@ -26,6 +26,18 @@ float ramp(float value, float target, double seconds) {
 
 }  // namespace
 
+// Relative to the view's centre, held to the unit square: each of a stick's
+// axes runs from -1 to 1 on its own, and the keys reach the corners too, so
+// the mouse goes as far as they do and no further, however far it is dragged.
+void InputDevices::drag_to(int x, int y, const ViewSquare& view) {
+    if (view.half <= 0) {
+        mouse_steer_ = mouse_pitch_ = 0;
+        return;
+    }
+    mouse_steer_ = std::clamp(static_cast<float>(x - view.centre_x) / view.half, -1.0f, 1.0f);
+    mouse_pitch_ = std::clamp(static_cast<float>(y - view.centre_y) / view.half, -1.0f, 1.0f);
+}
+
 InputDevices::~InputDevices() {
     if (controller_)
         SDL_GameControllerClose(controller_);
@@ -82,8 +94,7 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
             const int dx = event.button.x - view.centre_x, dy = event.button.y - view.centre_y;
             if (std::abs(dx) <= view.half && std::abs(dy) <= view.half) {
                 dragging_ = true;
-                mouse_steer_ = view.half > 0 ? static_cast<float>(dx) / view.half : 0;
-                mouse_pitch_ = view.half > 0 ? static_cast<float>(dy) / view.half : 0;
+                drag_to(event.button.x, event.button.y, view);
             }
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             mouse_jump_ = true;
@@ -99,12 +110,8 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
         }
         break;
     case SDL_MOUSEMOTION:
-        // Relative to the view's centre; beyond the square too, as a stick
-        // pushed past its gate would be drawn.
-        if (dragging_ && view.half > 0) {
-            mouse_steer_ = static_cast<float>(event.motion.x - view.centre_x) / view.half;
-            mouse_pitch_ = static_cast<float>(event.motion.y - view.centre_y) / view.half;
-        }
+        if (dragging_)
+            drag_to(event.motion.x, event.motion.y, view);
         break;
     default:
         break;

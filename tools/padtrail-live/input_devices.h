@@ -20,6 +20,7 @@ struct ViewSquare {
     int centre_x = 200;
     int centre_y = 200;
     int half = 90;
+    int size = 180;  // its edge: twice `half`, and one more when odd
 };
 
 class InputDevices {
@@ -44,6 +45,7 @@ class InputDevices {
 
   private:
     void open_first_controller();
+    void drag_to(int x, int y, const ViewSquare& view);
 
     SDL_GameController* controller_ = nullptr;
     SDL_JoystickID controller_id_ = -1;

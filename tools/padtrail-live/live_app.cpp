@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "atomic_file.h"
 #include "drawlist_sink.h"
+#include "numbered_file.h"
+#include "overlay.h"
 #include "pre_run_check.h"
 #include "SettingsTable.h"
 #include "printable.h"
@@ -73,15 +76,39 @@ int LiveApp::open() {
         return 1;
 
     std::string error;
-    if (!window_.open(options_.size, !options_.fps, error)) {
+    if (!load_state(state_path(), state_, error))
+        err_ << "padtrail-live: " << error << " (the window starts as it would the first time)\n";
+    saved_state_ = state_;
+    const bool overlay = options_.overlay || state_.overlay;
+    // The overlay opens at the default view's size: the plugin's own comes
+    // with its settings, and the window follows it from the first frame.
+    const Vector2 first_size =
+        overlay ? Vector2{overlay_window_edge(view().size), overlay_window_edge(view().size)}
+                : options_.size;
+    if (!window_.open(first_size, !options_.fps, overlay, error)) {
         err_ << "padtrail-live: " << error << "\n";
         return 1;
     }
-    // Never so narrow or low that the status bar is cut.
-    window_.set_minimum_size(static_cast<int>(windows_.widest_status()), 360);
+    if (options_.background)
+        window_.set_background(*options_.background);
+    windows_.set_keys_seen(state_.keys_seen);
 
     host_ = std::make_unique<host::Host>(*options_.data);
-    host_->game.screen_size = options_.size;
+    // The screen the plugin knows is the ordinary window's, as the window
+    // system gave it.
+    host_->game.screen_size = overlay ? options_.size : window_.size();
+    normal_size_ = options_.size;
+    if (overlay) {
+        overlay_ = true;
+        windows_.hide(true);
+        window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
+        overlay_asked_ = first_size;
+        if (state_.overlay_position)
+            window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
+        state_.overlay = true;
+    } else {
+        window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
+    }
     host_->game.mode = host::GameMode::training;
     host_->game.set_match_ended(false);
     host_->game.local_car_present = true;
@@ -143,8 +170,13 @@ bool LiveApp::open_outputs() {
 
 int LiveApp::close() {
     // As the game closing: the plugin unloads and its storage saves a last time.
-    if (host_)
+    if (host_) {
         plugin_.unload(*host_);
+        state_.keys_seen = windows_.keys_seen();
+        if (!keep_state())
+            failures_.push_back("cannot keep the window's mode and place in " +
+                                tools::printable(state_path().string()));
+    }
     std::string error;
     if (!recorder_.stop(error))
         failures_.push_back("--record: " + error);
@@ -199,6 +231,8 @@ bool LiveApp::frame(std::optional<int> ticks) {
     }
     if (quit_)
         return false;
+    if (overlay_)
+        fit_overlay();
 
     // Ticks: as many as real time asks for, at a fixed 120 a second.
     const int due = clock_.due(Clock::now(), ticks);
@@ -213,7 +247,10 @@ bool LiveApp::frame(std::optional<int> ticks) {
     recorder_.write(Directive{.kind = Directive::Kind::frame});
 
     window_.begin_frame();
-    pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList());
+    CanvasShift shift;
+    if (overlay_)
+        shift = overlay_shift(view());
+    pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList(), {shift.x, shift.y});
     pictures::paint(last_frame_, sink);
     const double thread_painted = thread_cpu_seconds();
     if (options_.screenshot && frames_ + 1 >= options_.frames)
@@ -222,7 +259,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
     ImGui::Render();
     ++frames_;
     const bool screenshot_due = options_.screenshot && frames_ >= options_.frames;
-    if (!screenshot_due && window_.same_picture_as_last()) {
+    if (!screenshot_due && !screenshot_asked_ && window_.same_picture_as_last()) {
         // Nothing new on screen: the picture showing stays, at no cost.
         ++skipped_frames_;
         frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
@@ -244,6 +281,10 @@ bool LiveApp::frame(std::optional<int> ticks) {
         quit_ = true;
         write_screenshot();
         return false;
+    }
+    if (screenshot_asked_) {
+        screenshot_asked_ = false;
+        write_screenshot_file();
     }
     window_.swap();
     frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
@@ -273,7 +314,8 @@ ViewSquare LiveApp::view() const {
         return variable ? CVarWrapper(variable, 0).getIntValue()
                         : std::atoi(FindSetting(name)->defaultText);
     };
-    return {value("pdt_posx"), value("pdt_posy"), value("pdt_size") / 2};
+    const int size = value("pdt_size");
+    return {value("pdt_posx"), value("pdt_posy"), size / 2, size};
 }
 
 // ============================================================================
@@ -295,6 +337,21 @@ bool LiveApp::write_screenshot() {
                             screenshot_.failure());
         return false;
     }
+    return true;
+}
+
+// F12: the window as it shows, to a new numbered PNG in the current folder;
+// the console says where, or why not.
+bool LiveApp::write_screenshot_file() {
+    const fs::path path = next_numbered_file("padtrail-live-screenshot-", ".png");
+    std::string bytes, error;
+    if (!pictures::encode_png(window_.read_back(), bytes, error) ||
+        !atomic_file::replace_file(path, bytes, false, error)) {
+        host_->console.host_message("screenshot: cannot write " + tools::printable(path.string()) +
+                                    ": " + error);
+        return false;
+    }
+    host_->console.host_message("screenshot " + fs::absolute(path).string());
     return true;
 }
 

@@ -3,7 +3,8 @@
 // window. One loop per display frame: SDL events, the input ticks real time
 // asks for (fixed 120 a second), the plugin's frame on Dear ImGui's background
 // draw list, the host's windows (settings, console, help, status bar), render,
-// swap, and a sleep until the next frame is due.
+// swap, and a sleep until the next frame is due. As the overlay, the window is
+// the view alone (live_overlay.cpp).
 #include <SDL.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "host_windows.h"
 #include "input_devices.h"
 #include "live_options.h"
+#include "live_state.h"
 #include "live_window.h"
 #include "output_file.h"
 #include "plugin_host.h"
@@ -26,6 +28,9 @@
 #include "tick_clock.h"
 
 namespace padtrail_live {
+
+// As small as the ordinary window gets: the status bar wraps to it.
+inline constexpr Vector2 kSmallestWindow{320, 240};
 
 class LiveApp {
   public:
@@ -54,6 +59,7 @@ class LiveApp {
     std::int64_t ticks() const { return ticks_; }
     SDL_Window* window() const { return window_.sdl(); }
     void show_settings(bool shown) { windows_.show_settings(shown); }
+    bool overlay() const { return overlay_; }
     // The status bar's text, its notices on a line of their own.
     std::string status() const {
         const LiveStatus now = live_status();
@@ -75,8 +81,21 @@ class LiveApp {
     void reload_plugin();
     void toggle_recording();
     bool write_screenshot();
+    bool write_screenshot_file();
     LiveStatus live_status() const;
     ViewSquare view() const;
+
+    // The overlay (live_overlay.cpp).
+    void set_overlay(bool overlay);
+    // Follows the player's resizing (the view's size) and `pdt_size` (the
+    // window's), once a frame.
+    void fit_overlay();
+    // Dragging moves the window, the wheel sizes the view.
+    bool handle_overlay(const SDL_Event& event);
+    // Writes what is kept of the window when it changed; the console says
+    // why when it cannot.
+    bool keep_state();
+    std::filesystem::path state_path() const;
 
     // Keys and events (live_keys.cpp).
     void handle(const SDL_Event& event);
@@ -98,6 +117,18 @@ class LiveApp {
     tools::OutputFile screenshot_;
     tools::ScratchFolder replay_data_;  // --replay without --data
     std::vector<std::string> failures_;
+    bool screenshot_asked_ = false;  // F12, for the next frame drawn
+
+    LiveState state_;        // what is kept of the window
+    LiveState saved_state_;  // as the file holds it
+    bool overlay_ = false;
+    Vector2 normal_size_;      // the ordinary window's, to go back to
+    Vector2 normal_position_;  // (not known when it opened as the overlay)
+    bool normal_position_known_ = false;
+    Vector2 overlay_asked_;  // the size the overlay was last given
+    bool moving_window_ = false;
+    Vector2 grab_pointer_;  // where the drag began, on the screen
+    Vector2 grab_window_;
     bool running_console_line_ = false;
     bool quit_ = false;
 

@@ -15,9 +15,14 @@ void LiveApp::handle(const SDL_Event& event) {
         quit_ = true;
         return;
     }
-    devices_.handle(event, !io.WantCaptureMouse, !windows_.typing(), view());
-    if (event.type == SDL_WINDOWEVENT)
+    if (!(overlay_ && handle_overlay(event)))
+        devices_.handle(event, !io.WantCaptureMouse, !windows_.typing(), view());
+    if (event.type == SDL_WINDOWEVENT) {
         window_.redraw();  // shown, exposed, resized: the picture must be there
+        // The screen the plugin is told of at its next load is the window's.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !overlay_)
+            host_->game.screen_size = {event.window.data1, event.window.data2};
+    }
     if (event.type == SDL_KEYDOWN && !event.key.repeat)
         key(event.key.keysym.sym);
 }
@@ -66,6 +71,9 @@ void LiveApp::key(SDL_Keycode key) {
     case SDLK_F9:
         toggle_recording();
         return;
+    case SDLK_F12:
+        screenshot_asked_ = true;
+        return;
     case SDLK_ESCAPE:
         // With nothing open, Esc quits.
         if (!windows_.close_innermost())
@@ -76,7 +84,9 @@ void LiveApp::key(SDL_Keycode key) {
     }
     if (typing)
         return;
-    if (key == SDLK_p)
+    if (key == SDLK_o)
+        set_overlay(!overlay_);
+    else if (key == SDLK_p)
         clock_.toggle_pause();
     else if (key == SDLK_PERIOD)
         clock_.step();

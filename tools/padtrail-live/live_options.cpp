@@ -13,14 +13,15 @@ namespace {
 const char* const kDescription =
     R"(The Padtrail plugin live in a window: the real module loaded into the simulated
 host, driven by a game controller, the keyboard or the mouse at 120 input ticks
-a second. F1 shows the keys.)";
+a second. F1 shows the keys; O turns the window into an overlay to keep beside
+the game (the view alone, borderless, above the other windows).)";
 
 const char* const kFooter = R"(
 Keys: F1 help, F2 settings window, F6 console, F11 colour legend, F10 bring the
 view back into the window, F3 game state, F4 match running or ended, F7 local
 car, F8 number of cars, P pause, . one tick while paused, F5 reload the module
-from disk, F9 start or stop recording, Esc close the innermost window (quit
-when none is open).
+from disk, F9 start or stop recording, F12 screenshot, O overlay, Esc close
+the innermost window (quit when none is open).
 
 Exit status: 0 success, 2 bad arguments, 1 any other failure (no display, no
 usable OpenGL, no module).)";
@@ -62,6 +63,15 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.add_flag("--settings-window", options.settings_window,
                  "open the plugin's settings window at start (F2)");
     app.add_flag("--legend", options.legend, "open the colour legend at start (F11)");
+    app.add_flag("--overlay", options.overlay,
+                 "start as the overlay: the view alone in a borderless window above the "
+                 "others (O toggles; without this flag it starts as it was left)");
+    std::string background;
+    auto* background_option =
+        app.add_option("--background", background,
+                       "the colour behind the view, for a capture program to key out (default "
+                       "#202428)")
+            ->option_text("#RRGGBB");
 
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err))
@@ -76,7 +86,33 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                "1280x720\n";
         return 2;
     }
+    if (background_option->count() > 0) {
+        options.background = parse_colour(background);
+        if (!options.background) {
+            err << "padtrail-live: --background takes a colour as #RRGGBB, like #00FF00\n";
+            return 2;
+        }
+    }
     return 0;
+}
+
+std::optional<std::uint32_t> parse_colour(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#')
+        return std::nullopt;
+    std::uint32_t rgb = 0;
+    for (const char c : text.substr(1)) {
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        rgb = rgb * 16 + std::uint32_t(digit);
+    }
+    return rgb;
 }
 
 }  // namespace padtrail_live

@@ -1,5 +1,6 @@
 #pragma once
 // padtrail-live's command line.
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -19,9 +20,14 @@ struct Options : tools::CommonOptions {
     std::optional<std::filesystem::path> screenshot;
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
-    bool settings_window = false;  // open at start
-    bool legend = false;           // open at start
+    bool settings_window = false;             // open at start
+    bool legend = false;                      // open at start
+    bool overlay = false;                     // start as the overlay, whatever was kept
+    std::optional<std::uint32_t> background;  // 0xRRGGBB behind the view
 };
+
+// "#RRGGBB" as 0xRRGGBB; nothing for anything else.
+std::optional<std::uint32_t> parse_colour(const std::string& text);
 
 // 0 to go on; -1 when --help or --version answered; otherwise 2, with the
 // reason on `err`.

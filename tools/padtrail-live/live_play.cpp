@@ -4,7 +4,7 @@
 
 #include "live_app.h"
 #include "session_apply.h"
-#include "temporary_file.h"
+#include "numbered_file.h"
 
 namespace padtrail_live {
 
@@ -98,13 +98,8 @@ void LiveApp::toggle_recording() {
         return;
     }
     // A new file each time, never one that is there nor one that another
-    // window is recording (its temporary file stands until it stops).
-    fs::path path;
-    std::error_code error_code;
-    for (int number = 1; path.empty() || fs::exists(fs::symlink_status(path, error_code)) ||
-                         atomic_file::writer_holds(path);
-         ++number)
-        path = fmt::format("padtrail-live-recording-{}.txt", number);
+    // window is recording.
+    const fs::path path = next_numbered_file("padtrail-live-recording-", ".txt");
     // A recording started now starts from the game state and the settings of now.
     if (!recorder_.start(path,
                          fmt::format("# recorded by padtrail-live from tick {}; replay with "

@@ -11,7 +11,35 @@
 
 namespace padtrail_live {
 
-bool LiveWindow::open(Vector2 size, bool vsync, std::string& error) {
+namespace {
+
+constexpr int kResizeBorder = 6;
+
+// The overlay has no frame to take hold of: its outer pixels resize it.
+SDL_HitTestResult overlay_hit(SDL_Window* window, const SDL_Point* at, void*) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const bool left = at->x < kResizeBorder, right = at->x >= width - kResizeBorder;
+    const bool top = at->y < kResizeBorder, bottom = at->y >= height - kResizeBorder;
+    if (top)
+        return left    ? SDL_HITTEST_RESIZE_TOPLEFT
+               : right ? SDL_HITTEST_RESIZE_TOPRIGHT
+                       : SDL_HITTEST_RESIZE_TOP;
+    if (bottom)
+        return left    ? SDL_HITTEST_RESIZE_BOTTOMLEFT
+               : right ? SDL_HITTEST_RESIZE_BOTTOMRIGHT
+                       : SDL_HITTEST_RESIZE_BOTTOM;
+    if (left)
+        return SDL_HITTEST_RESIZE_LEFT;
+    if (right)
+        return SDL_HITTEST_RESIZE_RIGHT;
+    return SDL_HITTEST_NORMAL;
+}
+
+}  // namespace
+
+bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // Finding no display, SDL quietly falls back to drawing off screen; that is
     // no display to a person, unless they asked for it. A display that is
     // named but busy (a loaded machine) gets a few more tries.
@@ -41,8 +69,10 @@ bool LiveWindow::open(Vector2 size, bool vsync, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window_ = SDL_CreateWindow("Padtrail live", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.X, size.Y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    const Uint32 overlay_flags = overlay ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP : 0;
+    window_ =
+        SDL_CreateWindow("Padtrail live", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.X,
+                         size.Y, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | overlay_flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -52,6 +82,8 @@ bool LiveWindow::open(Vector2 size, bool vsync, std::string& error) {
         error = std::string("no usable OpenGL: ") + SDL_GetError();
         return false;
     }
+    if (overlay)
+        SDL_SetWindowHitTest(window_, overlay_hit, nullptr);
     SDL_GL_MakeCurrent(window_, gl_);
     vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0;
 
@@ -94,6 +126,33 @@ void LiveWindow::set_minimum_size(int width, int height) {
     SDL_SetWindowMinimumSize(window_, width, height);
 }
 
+Vector2 LiveWindow::size() const {
+    Vector2 size;
+    SDL_GetWindowSize(window_, &size.X, &size.Y);
+    return size;
+}
+
+void LiveWindow::set_size(Vector2 size) {
+    SDL_SetWindowSize(window_, size.X, size.Y);
+}
+
+Vector2 LiveWindow::position() const {
+    Vector2 at;
+    SDL_GetWindowPosition(window_, &at.X, &at.Y);
+    return at;
+}
+
+void LiveWindow::set_position(Vector2 at) {
+    SDL_SetWindowPosition(window_, at.X, at.Y);
+}
+
+void LiveWindow::set_overlay(bool overlay) {
+    SDL_SetWindowBordered(window_, overlay ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowAlwaysOnTop(window_, overlay ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowHitTest(window_, overlay ? overlay_hit : nullptr, nullptr);
+    redraw_ = true;
+}
+
 void LiveWindow::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -127,7 +186,8 @@ bool LiveWindow::same_picture_as_last() {
     return same;
 }
 
-// The backdrop is the pictures' own dark background, in one clear. A software
+// The backdrop is one colour (the pictures' own dark background unless the
+// player chose another), in one clear. A software
 // renderer clears a whole screen almost for free; anything drawn over all of
 // it (a sky above a field, even a second, scissored clear) costs more than
 // the rest of the frame.
@@ -135,9 +195,8 @@ void LiveWindow::render() {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(((pictures::kBackground >> 16) & 0xFF) / 255.0f,
-                 ((pictures::kBackground >> 8) & 0xFF) / 255.0f,
-                 (pictures::kBackground & 0xFF) / 255.0f, 1);
+    glClearColor(((background_ >> 16) & 0xFF) / 255.0f, ((background_ >> 8) & 0xFF) / 255.0f,
+                 (background_ & 0xFF) / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

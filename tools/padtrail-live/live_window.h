@@ -24,14 +24,26 @@ class LiveWindow {
     LiveWindow& operator=(const LiveWindow&) = delete;
 
     // Opens it at `size`; `vsync`: swap with the display's refresh where the
-    // driver allows. False with `error` set, as the program says it.
-    bool open(Vector2 size, bool vsync, std::string& error);
+    // driver allows; `overlay`: borderless and above the other windows from
+    // the start. False with `error` set, as the program says it. The
+    // controller is read whatever window has the focus: the player's is the
+    // game's.
+    bool open(Vector2 size, bool vsync, bool overlay, std::string& error);
     void close();
     bool is_open() const { return window_ != nullptr; }
     SDL_Window* sdl() const { return window_; }
     ImGuiContext* imgui() const { return imgui_; }
     bool vsync() const { return vsync_; }
     void set_minimum_size(int width, int height);
+    Vector2 size() const;
+    void set_size(Vector2 size);
+    Vector2 position() const;
+    void set_position(Vector2 at);
+    // Borderless, above every other window, resized by its edges where the
+    // window manager allows it; or an ordinary window again.
+    void set_overlay(bool overlay);
+    // The colour (0xRRGGBB) behind everything drawn.
+    void set_background(std::uint32_t rgb) { background_ = rgb; }
 
     // A new Dear ImGui frame, after the events were handed to
     // ImGui_ImplSDL2_ProcessEvent.
@@ -44,7 +56,7 @@ class LiveWindow {
     // The next frame is drawn whatever it shows (the window was shown,
     // exposed or resized).
     void redraw() { redraw_ = true; }
-    // Draws the frame into the back buffer, over the pictures' own background.
+    // Draws the frame into the back buffer, over the background.
     void render();
     // Waits until OpenGL has drawn it, so its time is the frame's.
     void finish();
@@ -66,6 +78,7 @@ class LiveWindow {
     bool sdl_ready_ = false;
     bool backends_ready_ = false;
     bool vsync_ = false;
+    std::uint32_t background_ = pictures::kBackground;
     std::uint64_t last_picture_ = 0;
     bool redraw_ = true;
     Clock::time_point next_frame_{};

@@ -1,0 +1,337 @@
+// padtrail-live beside the game: the controller read while another window has
+// the focus, the overlay, the host's windows following the view, F12, and
+// what is kept of the window between sessions. In a real window under Xvfb
+// (or Wine).
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>  // FindWindowByName: where the host's windows stand
+
+#include <fstream>
+
+#include "live_fixture.h"
+#include "live_state.h"
+#include "other_window.h"
+#include "overlay.h"
+#include "raster.h"
+
+namespace {
+
+constexpr std::uint32_t kGreen = 0xFF00FF00;
+
+class Overlay : public Live {
+  protected:
+    // The window as F12 writes it, from the current folder.
+    pictures::Image Screenshot(const std::string& name) {
+        Key(SDLK_F12);
+        EXPECT_TRUE(app->frame(0));
+        pictures::Image shot;
+        std::string error;
+        EXPECT_TRUE(pictures::read_png(folder.path() / name, shot, error)) << error;
+        return shot;
+    }
+    Vector2 WindowSize() {
+        Vector2 size;
+        SDL_GetWindowSize(app->window(), &size.X, &size.Y);
+        return size;
+    }
+    Vector2 WindowPosition() {
+        Vector2 at;
+        SDL_GetWindowPosition(app->window(), &at.X, &at.Y);
+        return at;
+    }
+    void Wheel(int notches) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.y = notches;
+        event.wheel.windowID = SDL_GetWindowID(app->window());
+        SDL_PushEvent(&event);
+    }
+    void SetUp() override {
+        before = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+    }
+    void TearDown() override {
+        app.reset();
+        std::filesystem::current_path(before);
+    }
+    std::filesystem::path before;
+};
+
+TEST_F(Live, TheControllerDrivesTheTrailWhileAnotherWindowHasTheFocus) {
+    Start();
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    ASSERT_TRUE(app->frame(12));
+
+    OtherWindow game;
+    for (int i = 0; i < 100 && SDL_GetKeyboardFocus() != nullptr; ++i) {
+        SDL_Delay(20);
+        ASSERT_TRUE(app->frame(0));
+    }
+    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr) << "the other window never took the keyboard";
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "105,105");
+    // The south button too: frozen, the jump icon drawn.
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+}
+
+TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
+    padtrail_live::Options options;
+    options.overlay = true;
+    options.background = 0x00FF00;
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    // The default view, 180 pixels, and a margin of 22 round it.
+    EXPECT_EQ(WindowSize().X, 224);
+    EXPECT_EQ(WindowSize().Y, 224);
+    const Uint32 flags = SDL_GetWindowFlags(app->window());
+    EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(flags & SDL_WINDOW_ALWAYS_ON_TOP);
+    // Wherever the settings place the view, the plugin still draws it there
+    // and the window shows it at the margin.
+    app->host().console.execute("pdt_posx 900");
+    app->host().console.execute("pdt_posy 600");
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[810,510]})"));
+    const pictures::Image shot = Screenshot("padtrail-live-screenshot-1.png");
+    ASSERT_EQ(shot.width, 224);
+    ASSERT_EQ(shot.height, 224);
+    EXPECT_EQ(shot.at(0, 0), kGreen);
+    EXPECT_EQ(shot.at(21, 100), kGreen);   // the margin
+    EXPECT_NE(shot.at(22, 100), kGreen);   // the outline
+    EXPECT_NE(shot.at(201, 100), kGreen);  // its far side
+    EXPECT_EQ(shot.at(202, 100), kGreen);
+    EXPECT_EQ(shot.at(112, 112), 0xFFFFFFFFu);  // the newest icon, on the centre
+    EXPECT_EQ(shot.at(112, 223), kGreen);       // no status bar
+    EXPECT_EQ(Value("pdt_posx"), "900");
+}
+
+TEST_F(Overlay, OTogglesItAndTheKeysStillWork) {
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    options.size = {1000, 600};
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    app->show_settings(true);
+    ASSERT_TRUE(app->frame(0));
+    ImGuiWindow* settings = ImGui::FindWindowByName("Padtrail###PluginSettings");
+    ASSERT_NE(settings, nullptr);
+    Tap(SDLK_o);
+    EXPECT_TRUE(app->overlay());
+    EXPECT_EQ(WindowSize().X, 224);
+    EXPECT_TRUE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(settings->Active);
+    // The game keys and the stick work as ever.
+    Tap(SDLK_F3);
+    EXPECT_EQ(app->host().game.mode, host::GameMode::offline);
+    Key(SDLK_d);
+    ASSERT_TRUE(app->frame(30));
+    Key(SDLK_d, SDL_KEYUP);
+    EXPECT_EQ(Newest(), "285,195");
+    // Back: the window it was, with what was open.
+    Tap(SDLK_o);
+    EXPECT_FALSE(app->overlay());
+    EXPECT_EQ(WindowSize().X, 1000);
+    EXPECT_EQ(WindowSize().Y, 600);
+    EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_ALWAYS_ON_TOP);
+    EXPECT_TRUE(settings->Active);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_NE(ReadFile(Path("recording.txt")).find("mode offline"), std::string::npos);
+}
+
+TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
+    padtrail_live::Options options;
+    options.overlay = true;
+    options.record = Path("recording.txt");
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    SDL_SetWindowPosition(app->window(), 100, 100);
+    ASSERT_TRUE(app->frame(0));
+
+    // Dragged by the view: the window moves with the pointer, the stick not.
+    SDL_WarpMouseGlobal(150, 150);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50);
+    ASSERT_TRUE(app->frame(1));
+    SDL_WarpMouseGlobal(180, 170);
+    Motion(80, 70);
+    ASSERT_TRUE(app->frame(1));
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 50);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(WindowPosition().X, 130);
+    EXPECT_EQ(WindowPosition().Y, 120);
+    EXPECT_EQ(Newest(), "195,195");
+
+    // The wheel sizes the view, ten pixels a notch, and the window follows.
+    Wheel(2);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Value("pdt_size"), "200");
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(WindowSize().X, 248);
+    // Resized by the player: the view takes the room, the window stays square.
+    SDL_SetWindowSize(app->window(), 300, 340);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Value("pdt_size"), "244");
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(WindowSize().X, 300);
+    EXPECT_EQ(WindowSize().Y, 300);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    // Saved and recorded as any change.
+    EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"244\""), std::string::npos);
+    EXPECT_NE(ReadFile(Path("recording.txt")).find("\"pdt_size\" \"244\""), std::string::npos);
+
+    // The next start, without --overlay: the overlay, where it was left, its size.
+    Start();
+    EXPECT_TRUE(app->overlay());
+    ASSERT_TRUE(app->frame(12));
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(WindowPosition().X, 130);
+    EXPECT_EQ(WindowPosition().Y, 120);
+    EXPECT_EQ(WindowSize().X, 300);
+    // Left as the ordinary window, it starts as that.
+    Tap(SDLK_o);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    Start();
+    EXPECT_FALSE(app->overlay());
+}
+
+TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    app->show_settings(true);
+    Tap(SDLK_F1);
+    Tap(SDLK_F6);
+    auto windows = [] {
+        return std::vector<ImGuiWindow*>{ImGui::FindWindowByName("Padtrail###PluginSettings"),
+                                         ImGui::FindWindowByName("Console"),
+                                         ImGui::FindWindowByName("Keys")};
+    };
+    for (ImGuiWindow* window : windows()) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_GE(window->Pos.x, 640) << window->Name;  // the view is on the left
+    }
+    // The view goes right: they go left, the keys' window no wider than that half.
+    app->host().console.execute("pdt_posx 1000");
+    ASSERT_TRUE(app->frame(1));
+    for (ImGuiWindow* window : windows()) {
+        EXPECT_GE(window->Pos.x, 0) << window->Name;
+        EXPECT_LE(window->Pos.x + window->Size.x, 640) << window->Name;
+    }
+    // A smaller window: each inside it, above the status bar.
+    SDL_SetWindowSize(app->window(), 400, 300);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    const ImGuiWindow* status = ImGui::FindWindowByName("##status");
+    for (ImGuiWindow* window : windows()) {
+        EXPECT_GE(window->Pos.x, 0) << window->Name;
+        EXPECT_GE(window->Pos.y, 0) << window->Name;
+        EXPECT_LE(window->Pos.x + window->Size.x, 400) << window->Name;
+        EXPECT_LE(window->Pos.y + window->Size.y, status->Pos.y) << window->Name;
+    }
+}
+
+TEST_F(Overlay, TheConsolesLineIsGoneOnceItCloses) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    for (const SDL_Keycode close : {SDLK_F6, SDLK_ESCAPE}) {
+        Tap(SDLK_F6);
+        Type("pdt_size 99");
+        ASSERT_TRUE(app->frame(0));
+        Tap(close);
+        Tap(SDLK_F6);
+        Tap(SDLK_RETURN);
+        Tap(SDLK_F6);
+        EXPECT_EQ(Value("pdt_size"), "180");
+        EXPECT_FALSE(Said("pdt_size 99"));
+    }
+}
+
+TEST_F(Overlay, F12WritesANewNumberedPictureAndTheKeysAreRememberedAsSeen) {
+    std::ofstream("padtrail-live-screenshot-1.png") << "an earlier picture";
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_NE(app->status().find("F1 keys"), std::string::npos);
+    Tap(SDLK_F1);
+    Tap(SDLK_F1);
+    const pictures::Image shot = Screenshot("padtrail-live-screenshot-2.png");
+    EXPECT_EQ(shot.width, 1280);
+    EXPECT_EQ(shot.height, 720);
+    EXPECT_TRUE(
+        Said("screenshot " +
+             (std::filesystem::current_path() / "padtrail-live-screenshot-2.png").string()));
+    EXPECT_EQ(ReadFile(Path("padtrail-live-screenshot-1.png")), "an earlier picture");
+#ifndef _WIN32
+    // Nothing can be created in /proc, even by root: the console says so.
+    std::filesystem::current_path("/proc");
+    Tap(SDLK_F12);
+    EXPECT_TRUE(Said("screenshot: cannot write padtrail-live-screenshot-1.png"));
+    std::filesystem::current_path(folder.path());
+#endif
+    ASSERT_EQ(app->close(), 0) << err.str();
+    Start();
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->status().find("F1 keys"), std::string::npos) << app->status();
+}
+
+TEST_F(Overlay, AStateFileThatCannotBeReadStartsAsTheFirstTime) {
+    std::filesystem::create_directories(Path("data") + "/" + padtrail_live::kLiveStateFile);
+    Start();
+    EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
+    EXPECT_FALSE(app->overlay());
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->close(), 0) << err.str();
+}
+
+TEST(OverlayGeometry, TheWindowHoldsTheViewAndItsMarginBothWays) {
+    const struct {
+        int view, edge;
+    } rows[] = {{1, 9}, {10, 20}, {180, 224}, {244, 300}, {800, 968}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(padtrail_live::overlay_window_edge(row.view), row.edge) << row.view;
+        EXPECT_EQ(padtrail_live::overlay_view_size(row.edge), row.view) << row.edge;
+    }
+    // Every size comes back as itself: a window the overlay sized never
+    // changes the player's setting.
+    for (int size = 1; size <= 800; ++size)
+        ASSERT_EQ(padtrail_live::overlay_view_size(padtrail_live::overlay_window_edge(size)), size);
+    EXPECT_EQ(padtrail_live::overlay_view_size(307), 249);  // the largest that fits
+    EXPECT_EQ(padtrail_live::overlay_view_size(0), 1);
+    EXPECT_EQ(padtrail_live::overlay_view_size(100000), 800);
+    const auto shift = padtrail_live::overlay_shift({900, 600, 90, 180});
+    EXPECT_EQ(shift.x, 22 - 810);
+    EXPECT_EQ(shift.y, 22 - 510);
+}
+
+TEST(LiveState, ReadsBackWhatItWroteAndSkipsWhatItDoesNotKnow) {
+    padtrail_live::LiveState state;
+    state.overlay = true;
+    state.overlay_position = padtrail_live::WindowPosition{-40, 1200};
+    state.keys_seen = true;
+    EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state(state)), state);
+    EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state({})),
+              padtrail_live::LiveState{});
+    const padtrail_live::LiveState read =
+        padtrail_live::parse_state("size 3 4\noverlay 1\noverlay_position 12\nkeys_seen yes\n");
+    EXPECT_TRUE(read.overlay);
+    EXPECT_FALSE(read.overlay_position);
+    EXPECT_FALSE(read.keys_seen);
+}
+
+TEST(LiveCommandLine, TheBackgroundIsAColourAsWebPagesWriteIt) {
+    EXPECT_EQ(padtrail_live::parse_colour("#00FF00"), 0x00FF00u);
+    EXPECT_EQ(padtrail_live::parse_colour("#a0b1C9"), 0xA0B1C9u);
+    for (const char* bad :
+         {"", "#", "00FF00", "#00FF0", "#00FF00F", "#00FG00", "#-0FF00", " #00FF00"})
+        EXPECT_FALSE(padtrail_live::parse_colour(bad)) << bad;
+}
+
+}  // namespace

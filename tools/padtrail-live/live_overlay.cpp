@@ -1,0 +1,132 @@
+// padtrail-live as the overlay a player keeps beside the game: the window is
+// the plugin's view and a margin, borderless and above the other windows, on
+// the background the player chose. The plugin is not told: its settings and
+// the screen it knows stay as they are, and the host shifts the canvas.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "live_app.h"
+#include "overlay.h"
+
+namespace padtrail_live {
+
+namespace {
+
+constexpr int kWheelStep = 10;  // pixels of pdt_size a notch of the wheel
+constexpr int kLargestView = 800;
+
+Vector2 square(int edge) {
+    return {edge, edge};
+}
+
+bool operator!=(Vector2 a, Vector2 b) {
+    return a.X != b.X || a.Y != b.Y;
+}
+
+}  // namespace
+
+std::filesystem::path LiveApp::state_path() const {
+    return *options_.data / kLiveStateFile;
+}
+
+void LiveApp::set_overlay(bool overlay) {
+    if (overlay == overlay_)
+        return;
+    overlay_ = overlay;
+    windows_.hide(overlay);
+    moving_window_ = false;
+    if (overlay) {
+        normal_size_ = window_.size();
+        normal_position_ = window_.position();
+        normal_position_known_ = true;
+        window_.set_overlay(true);
+        const int edge = overlay_window_edge(view().size);
+        window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
+        window_.set_size(square(edge));
+        overlay_asked_ = square(edge);
+        if (state_.overlay_position)
+            window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
+    } else {
+        window_.set_overlay(false);
+        window_.set_size(normal_size_);
+        window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
+        if (normal_position_known_)
+            window_.set_position(normal_position_);
+    }
+    state_.overlay = overlay;
+    keep_state();
+}
+
+void LiveApp::fit_overlay() {
+    const Vector2 now = window_.size();
+    if (now != overlay_asked_) {
+        // The player resized it by its edges: the view takes the room.
+        const int size = overlay_view_size(std::min(now.X, now.Y));
+        if (size != view().size)
+            run_console_line(fmt::format("pdt_size {}", size));
+    }
+    const Vector2 fitted = square(overlay_window_edge(view().size));
+    if (now != fitted)
+        window_.set_size(fitted);
+    overlay_asked_ = fitted;
+}
+
+bool LiveApp::handle_overlay(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT)
+            return false;
+        moving_window_ = true;
+        SDL_GetGlobalMouseState(&grab_pointer_.X, &grab_pointer_.Y);
+        grab_window_ = window_.position();
+        return true;
+    case SDL_MOUSEMOTION:
+        if (!moving_window_)
+            return false;
+        {
+            Vector2 pointer;
+            SDL_GetGlobalMouseState(&pointer.X, &pointer.Y);
+            window_.set_position({grab_window_.X + pointer.X - grab_pointer_.X,
+                                  grab_window_.Y + pointer.Y - grab_pointer_.Y});
+        }
+        return true;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || !moving_window_)
+            return false;
+        moving_window_ = false;
+        {
+            const Vector2 at = window_.position();
+            state_.overlay_position = WindowPosition{at.X, at.Y};
+        }
+        keep_state();
+        return true;
+    case SDL_MOUSEWHEEL: {
+        const int steps = std::clamp(event.wheel.y, -kLargestView, kLargestView);
+        const int size = std::clamp(view().size + kWheelStep * steps, 1, kLargestView);
+        if (size != view().size)
+            run_console_line(fmt::format("pdt_size {}", size));
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MOVED && !moving_window_)
+            state_.overlay_position = WindowPosition{event.window.data1, event.window.data2};
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool LiveApp::keep_state() {
+    if (state_ == saved_state_)
+        return true;
+    std::string error;
+    if (!save_state(state_path(), state_, error)) {
+        host_->console.host_message("cannot keep the window's mode and place: " + error);
+        return false;
+    }
+    saved_state_ = state_;
+    return true;
+}
+
+}  // namespace padtrail_live

@@ -1,0 +1,37 @@
+#pragma once
+// What padtrail-live keeps of its window between sessions, in the data
+// folder beside the plugin's settings: whether it was the overlay, where the
+// overlay stood, and whether the keys have been looked at. A plain text file
+// of `name value` lines; a line it does not know is skipped, so an older
+// program reads a newer file.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace padtrail_live {
+
+struct WindowPosition {
+    int x = 0;
+    int y = 0;
+    bool operator==(const WindowPosition&) const = default;
+};
+
+struct LiveState {
+    bool overlay = false;
+    std::optional<WindowPosition> overlay_position;
+    bool keys_seen = false;
+    bool operator==(const LiveState&) const = default;
+};
+
+inline constexpr const char* kLiveStateFile = "padtrail-live-window.txt";
+
+// The state kept in `path`; the defaults when there is none. False with
+// `error` set when the file is there but cannot be read.
+bool load_state(const std::filesystem::path& path, LiveState& state, std::string& error);
+// Replaces `path` whole with `state`. False with `error` set.
+bool save_state(const std::filesystem::path& path, const LiveState& state, std::string& error);
+
+std::string format_state(const LiveState& state);
+LiveState parse_state(const std::string& text);
+
+}  // namespace padtrail_live

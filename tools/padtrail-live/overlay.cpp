@@ -1,0 +1,38 @@
+#include "overlay.h"
+
+#include <algorithm>
+
+namespace padtrail_live {
+
+namespace {
+
+constexpr int kSmallestView = 1;
+constexpr int kLargestView = 800;  // pdt_size's own limit
+
+}  // namespace
+
+// The jump icon reaches 0.075 of the view past its edge at its largest
+// setting; a tenth, and a few pixels for the smallest views, holds it.
+int overlay_margin(int size) {
+    return std::max(size, 0) / 10 + 4;
+}
+
+int overlay_window_edge(int size) {
+    return size + 2 * overlay_margin(size);
+}
+
+int overlay_view_size(int edge) {
+    // The window's edge grows with the view's, so the answer is where it stops
+    // fitting; a guess a little above it, walked down, finds it.
+    int size = std::clamp(edge, kSmallestView, kLargestView);
+    while (size > kSmallestView && overlay_window_edge(size) > edge)
+        --size;
+    return size;
+}
+
+CanvasShift overlay_shift(ViewSquare view) {
+    const int margin = overlay_margin(2 * view.half);
+    return {margin - (view.centre_x - view.half), margin - (view.centre_y - view.half)};
+}
+
+}  // namespace padtrail_live
