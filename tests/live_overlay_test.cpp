@@ -237,6 +237,18 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         EXPECT_LE(window->Pos.x + window->Size.x, 400) << window->Name;
         EXPECT_LE(window->Pos.y + window->Size.y, status->Pos.y) << window->Name;
     }
+    // Dragged out of it by the player, or grown past it: back inside.
+    for (ImGuiWindow* window : windows()) {
+        ImGui::SetWindowPos(window, ImVec2(-150, 280));
+        ImGui::SetWindowSize(window, ImVec2(500, 400));
+    }
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    for (ImGuiWindow* window : windows()) {
+        EXPECT_GE(window->Pos.x, 0) << window->Name;
+        EXPECT_LE(window->Pos.x + window->Size.x, 400) << window->Name;
+        EXPECT_LE(window->Pos.y + window->Size.y, status->Pos.y) << window->Name;
+    }
 }
 
 TEST_F(Overlay, TheConsolesLineIsGoneOnceItCloses) {
