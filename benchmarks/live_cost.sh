@@ -4,7 +4,8 @@
 # closed, paced to 60 frames a second as padtrail-live paces itself) and
 # padtrail-live, at 1280x720 under one Xvfb with Mesa's software OpenGL: the
 # CPU seconds each uses over the same time, the median of several runs, with
-# padtrail-live's stick moving and at rest. Measured, never asserted.
+# padtrail-live's stick moving and at rest, and as the overlay (the default
+# view's 224x224 window) with the stick moving. Measured, never asserted.
 #   bash benchmarks/live_cost.sh [SECONDS] [RUNS]     (default 15 s, 3 runs)
 # Expects the plain build in build/.
 set -euo pipefail
@@ -84,14 +85,17 @@ export SDL_AUDIODRIVER=dummy
 # folder's, never the caller's.
 cd "$work"
 live=("$repo/build/padtrail-live" --data "$work/data" --size 1280x720 --fps 60)
+# A data folder of its own: the overlay is kept there for the next start.
+overlay=("$repo/build/padtrail-live" --data "$work/overlay-data" --fps 60 --overlay)
 echo "CPU seconds over ${seconds} s at 60 frames a second, 1280x720, median of ${runs}:"
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -f cpu_seconds median measure)
   seconds=$seconds runs=$runs work=$work
   measure 'Dear ImGui example_sdl_opengl3' $work/example
   measure 'padtrail-live, stick moving' ${live[*]} --replay $work/moving.txt
-  measure 'padtrail-live, at rest' ${live[*]}"
+  measure 'padtrail-live, at rest' ${live[*]}
+  measure 'padtrail-live overlay, moving' ${overlay[*]} --replay $work/moving.txt"
 bare="$(cat "$work/Dear ImGui example_sdl_opengl3")"
-for label in 'padtrail-live, stick moving' 'padtrail-live, at rest'; do
+for label in 'padtrail-live, stick moving' 'padtrail-live, at rest' 'padtrail-live overlay, moving'; do
   awk -v l="$label" -v a="$(cat "$work/$label")" -v b="$bare" \
     'BEGIN { printf "%-34s %.2f times the bare example\n", l, a / b }'
 done

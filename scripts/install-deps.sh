@@ -29,6 +29,7 @@ live=(
 test=(
   clang-format                # the format check
   xvfb xauth                  # padtrail-live's tests in a real window, under Xvfb
+  libx11-dev                  # another program's window takes the focus in a live test
   nlohmann-json3-dev          # reading traces and session files in tests
   libgtest-dev libgmock-dev   # tests
   libbenchmark-dev            # benchmarks

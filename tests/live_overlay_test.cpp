@@ -130,13 +130,18 @@ TEST_F(Overlay, OTogglesItAndTheKeysStillWork) {
     EXPECT_EQ(WindowSize().X, 224);
     EXPECT_TRUE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
     EXPECT_FALSE(settings->Active);
-    // The game keys and the stick work as ever.
+    // The game keys and the stick work as ever; F10 places the view in the
+    // ordinary window it goes back to.
+    app->host().console.execute("pdt_posx 5000");
+    Tap(SDLK_F10);
+    EXPECT_EQ(Value("pdt_posx"), "250");
+    EXPECT_EQ(Value("pdt_posy"), "300");
     Tap(SDLK_F3);
     EXPECT_EQ(app->host().game.mode, host::GameMode::offline);
     Key(SDLK_d);
     ASSERT_TRUE(app->frame(30));
     Key(SDLK_d, SDL_KEYUP);
-    EXPECT_EQ(Newest(), "285,195");
+    EXPECT_EQ(Newest(), "335,295");
     // Back: the window it was, with what was open.
     Tap(SDLK_o);
     EXPECT_FALSE(app->overlay());

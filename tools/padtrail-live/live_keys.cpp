@@ -94,8 +94,10 @@ void LiveApp::key(SDL_Keycode key) {
 
 // As a player would: through the console variables, so the change is saved
 // and recorded like any other.
+// In the overlay, into the ordinary window it goes back to.
 void LiveApp::bring_view_back() {
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ImVec2 display = overlay_ ? ImVec2(float(normal_size_.X), float(normal_size_.Y))
+                                    : ImGui::GetIO().DisplaySize;
     run_console_line(fmt::format("pdt_posx {}", static_cast<int>(display.x / 4)));
     run_console_line(fmt::format("pdt_posy {}", static_cast<int>(display.y / 2)));
 }
