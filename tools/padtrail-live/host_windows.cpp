@@ -60,31 +60,6 @@ void keep_inside(float status_height) {
         ImGui::SetWindowPos(inside);
 }
 
-// `fields` in lines no wider than `width`, " | " between the fields of a line.
-std::vector<std::string> wrap_fields(const std::vector<std::string>& fields, float width) {
-    std::vector<std::string> lines;
-    for (const std::string& field : fields) {
-        if (!lines.empty()) {
-            const std::string longer = lines.back() + " | " + field;
-            if (ImGui::CalcTextSize(longer.c_str()).x <= width) {
-                lines.back() = longer;
-                continue;
-            }
-        }
-        lines.push_back(field);
-    }
-    return lines;
-}
-
-std::string joined(const std::vector<std::string>& fields) {
-    std::string line;
-    for (const std::string& field : fields)
-        line += (line.empty() ? "" : " | ") + field;
-    return line;
-}
-
-constexpr float kStatusPaddingX = 8;
-
 // The keys window's text; its long lines wrap to the window.
 const char* const kKeysText = "Stick: a game controller (left stick, south button jumps),\n"
                               "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
@@ -368,91 +343,6 @@ void HostWindows::draw_legend(host::Host& host, ViewSquare view, float status_he
         ImGui::TextUnformatted(row.label);
     }
     ImGui::End();
-}
-
-// What needs the player's attention, on a line of its own.
-std::vector<std::string> HostWindows::notice_fields(const LiveStatus& now, ViewSquare view) const {
-    std::vector<std::string> notice;
-    if (now.paused)
-        notice.push_back("paused");
-    if (!now.plugin_loaded)
-        notice.push_back(now.load_failure.empty() ? "plugin unloaded"
-                                                  : "the plugin could not load: F5 tries again");
-    if (view_lost(view))
-        notice.push_back("the view is outside the window: F10 brings it back");
-    return notice;
-}
-
-std::string HostWindows::status_notice(const LiveStatus& now, ViewSquare view) const {
-    return joined(notice_fields(now, view));
-}
-
-// The status line, then the notices, each in as many lines as the width needs.
-std::vector<std::string> HostWindows::status_lines(host::Game& game, const LiveStatus& status,
-                                                   ViewSquare view) const {
-    const float width = ImGui::GetIO().DisplaySize.x - 2 * kStatusPaddingX;
-    std::vector<std::string> lines = wrap_fields(status_fields(game, status), width);
-    for (std::string& line : wrap_fields(notice_fields(status, view), width))
-        lines.push_back(std::move(line));
-    return lines;
-}
-
-// The stick shows every frame it changes: it is what the player watches. The
-// counters change every frame; shown a few times a second they are readable,
-// and a window at rest draws nothing new. A jump shows at once and stays
-// until the counters' next refresh, however short it was.
-void HostWindows::refresh(const LiveStatus& status) {
-    const Clock::time_point now = Clock::now();
-    shown_stick_.steer = status.stick.steer;
-    shown_stick_.pitch = status.stick.pitch;
-    const bool new_jump = status.stick.jump && !shown_stick_.jump;
-    if (now >= next_status_ || new_jump) {
-        next_status_ = now + std::chrono::milliseconds(250);
-        shown_ticks_ = status.ticks;
-        shown_frame_ms_ = status.frame_ms;
-        shown_stick_.jump = status.stick.jump;
-    }
-}
-
-void HostWindows::draw_status(const std::vector<std::string>& lines, float height) {
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(0, io.DisplaySize.y - height));
-    ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x, height));
-    ImGui::SetNextWindowBgAlpha(0.75f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kStatusPaddingX, 3));
-    ImGui::Begin("##status", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-    for (const std::string& line : lines)
-        ImGui::TextUnformatted(line.c_str());
-    ImGui::End();
-    ImGui::PopStyleVar();
-}
-
-std::vector<std::string> HostWindows::status_fields(host::Game& game, const LiveStatus& now) const {
-    const bool ended = game.online_game().GetbMatchEnded() != 0 ||
-                       game.game_event_as_server().GetbMatchEnded() != 0;
-    std::string device = now.device;
-    if (device.size() > 32)
-        device = device.substr(0, 29) + "...";
-    std::vector<std::string> fields;
-    if (!help_seen_)
-        fields.push_back("F1 keys");
-    fields.push_back(mode_name(game.mode));
-    fields.push_back(fmt::format("match {}", ended ? "ended" : "running"));
-    fields.push_back(game.local_car_present ? "local car" : "no local car");
-    fields.push_back(fmt::format("cars {}", game.car_count));
-    fields.push_back(device);
-    fields.push_back(fmt::format("stick {:+.2f} {:+.2f}{}", shown_stick_.steer, shown_stick_.pitch,
-                                 shown_stick_.jump ? " jump" : "     "));
-    fields.push_back(fmt::format("tick {}", shown_ticks_));
-    fields.push_back(fmt::format("recording {}", now.recording ? "on" : "off"));
-    fields.push_back(fmt::format("{:.1f} ms", shown_frame_ms_));
-    return fields;
-}
-
-std::string HostWindows::status_line(host::Game& game, const LiveStatus& now) const {
-    return joined(status_fields(game, now));
 }
 
 }  // namespace padtrail_live

@@ -1,7 +1,7 @@
 #pragma once
 // The host's windows in padtrail-live, over the plugin's view: the plugin's
 // settings window, the console, the keys, the colour legend and the status
-// bar. Drawn each frame into the program's Dear ImGui context.
+// bar (status_bar.cpp). Drawn each frame into the program's Dear ImGui context.
 #include <chrono>
 #include <cstdint>
 #include <functional>
