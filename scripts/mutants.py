@@ -46,7 +46,7 @@ BUILD = os.path.join(WORK, "build")
 COVERAGE_BUILD = os.path.join(WORK, "coverage")
 RESULTS = os.path.join(WORK, "results.jsonl")
 EQUIVALENT = os.path.join(REPO, "tests", "equivalent-mutants.txt")
-DEFAULT_TARGETS = ["Padtrail", "atomic_file", "host", "tools", "sdk/src"]
+DEFAULT_TARGETS = ["Padtrail", "atomic_file", "host", "pictures", "tools", "sdk/src"]
 RESULT_NAMES = ["KILLED", "SURVIVED", "NOT COVERED", "EQUIVALENT", "UNVIABLE"]
 
 

@@ -14,12 +14,16 @@ from . import scratch_build
 from .scratch_build import sh, test_programs
 
 EVERY_CASE = "*"  # a line the map cannot place: the whole suite decides
+# Raised when the way the map is made changes, so a map made the old way is
+# made again.
+MAP_VERSION = b"2: the tests' objects and pictures/ counted"
 
 
 def tree_hash(tree, files):
-    """The sources and the build's own files: a change to a README, a script
-    or the list of equivalent mutants keeps the map."""
-    digest = hashlib.sha256()
+    """The sources and the build's own files, and how the map is made: a
+    change to a README, another script or the list of equivalent mutants
+    keeps the map."""
+    digest = hashlib.sha256(MAP_VERSION)
     built = (".cpp", ".h", ".c", ".cmake", "CMakeLists.txt", "CMakePresets.json")
     for path in sorted(f for f in files if f.endswith(built)):
         full = os.path.join(tree, path)
@@ -99,8 +103,12 @@ def program_shapes(tree, build):
 
 
 def _all_names(tree):
+    """The sources whose objects count. The tests' own are among them: an
+    inline function of a product header that a test also calls is linked once,
+    from whichever object comes first, often the test's, and its counters are
+    there."""
     names = set()
-    for folder in ("Padtrail", "atomic_file", "host", "tools", "sdk"):
+    for folder in ("Padtrail", "atomic_file", "host", "pictures", "tools", "sdk", "tests"):
         for _, _, files in os.walk(os.path.join(tree, folder)):
             names.update(f for f in files if f.endswith((".cpp", ".c")))
     return names
