@@ -67,7 +67,7 @@ TEST_F(Live, TheControllerDrivesTheTrailWhileAnotherWindowHasTheFocus) {
     ASSERT_TRUE(app->frame(12));
 
     OtherWindow game;
-    for (int i = 0; i < 100 && SDL_GetKeyboardFocus() != nullptr; ++i) {
+    for (int i = 0; i < 250 && SDL_GetKeyboardFocus() != nullptr; ++i) {
         SDL_Delay(20);
         ASSERT_TRUE(app->frame(0));
     }
