@@ -125,31 +125,72 @@ TEST_F(Overlay, OTogglesItAndTheKeysStillWork) {
     ASSERT_TRUE(app->frame(0));
     ImGuiWindow* settings = ImGui::FindWindowByName("Padtrail###PluginSettings");
     ASSERT_NE(settings, nullptr);
+    // The ordinary window as the player left it.
+    SDL_SetWindowSize(app->window(), 900, 500);
+    SDL_SetWindowPosition(app->window(), 30, 40);
+    ASSERT_TRUE(app->frame(0));
     Tap(SDLK_o);
     EXPECT_TRUE(app->overlay());
     EXPECT_EQ(WindowSize().X, 224);
     EXPECT_TRUE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
     EXPECT_FALSE(settings->Active);
+    // Kept at once, not only when the window closes.
+    EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt")).find("overlay 1\n"),
+              std::string::npos);
+    // A view of one pixel gets a window of nine, and keeps its size.
+    app->host().console.execute("pdt_size 1");
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(WindowSize().X, 9);
+    EXPECT_EQ(WindowSize().Y, 9);
+    EXPECT_EQ(Value("pdt_size"), "1");
+    app->host().console.execute("pdt_size 180");
     // The game keys and the stick work as ever; F10 places the view in the
     // ordinary window it goes back to.
     app->host().console.execute("pdt_posx 5000");
     Tap(SDLK_F10);
-    EXPECT_EQ(Value("pdt_posx"), "250");
-    EXPECT_EQ(Value("pdt_posy"), "300");
+    EXPECT_EQ(Value("pdt_posx"), "225");  // a quarter across 900, half down 500
+    EXPECT_EQ(Value("pdt_posy"), "250");
     Tap(SDLK_F3);
     EXPECT_EQ(app->host().game.mode, host::GameMode::offline);
     Key(SDLK_d);
     ASSERT_TRUE(app->frame(30));
     Key(SDLK_d, SDL_KEYUP);
-    EXPECT_EQ(Newest(), "335,295");
-    // Back: the window it was, with what was open.
+    EXPECT_EQ(Newest(), "310,245");
+    // Moved; then a drag begun when the overlay was left is over.
+    SDL_WarpMouseGlobal(150, 150);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50);
+    ASSERT_TRUE(app->frame(0));
+    SDL_WarpMouseGlobal(250, 350);
+    Motion(150, 250);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 150, 250);
+    ASSERT_TRUE(app->frame(0));
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50);
+    ASSERT_TRUE(app->frame(0));
+    Tap(SDLK_o);
+    Tap(SDLK_o);
+    EXPECT_EQ(WindowPosition().X, 130);
+    EXPECT_EQ(WindowPosition().Y, 240);
+    SDL_WarpMouseGlobal(190, 190);
+    Motion(90, 90);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(WindowPosition().X, 130);
+    EXPECT_EQ(WindowPosition().Y, 240);
+    // Back: the window it was, where it was, with what was open, as small as
+    // an ordinary window gets and no smaller.
     Tap(SDLK_o);
     EXPECT_FALSE(app->overlay());
-    EXPECT_EQ(WindowSize().X, 1000);
-    EXPECT_EQ(WindowSize().Y, 600);
+    EXPECT_EQ(WindowSize().X, 900);
+    EXPECT_EQ(WindowSize().Y, 500);
+    EXPECT_EQ(WindowPosition().X, 30);
+    EXPECT_EQ(WindowPosition().Y, 40);
     EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
     EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_ALWAYS_ON_TOP);
     EXPECT_TRUE(settings->Active);
+    SDL_SetWindowSize(app->window(), 100, 100);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(WindowSize().X, 320);
+    EXPECT_EQ(WindowSize().Y, 240);
     ASSERT_EQ(app->close(), 0) << err.str();
     EXPECT_NE(ReadFile(Path("recording.txt")).find("mode offline"), std::string::npos);
 }
@@ -175,6 +216,15 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     EXPECT_EQ(WindowPosition().X, 130);
     EXPECT_EQ(WindowPosition().Y, 120);
     EXPECT_EQ(Newest(), "195,195");
+    // Off: the ordinary window, centred on the 1600x1000 screen as it would
+    // have opened; on again: where it was.
+    Tap(SDLK_o);
+    EXPECT_EQ(WindowSize().X, 1280);
+    EXPECT_EQ(WindowPosition().X, 160);
+    EXPECT_EQ(WindowPosition().Y, 140);
+    Tap(SDLK_o);
+    EXPECT_EQ(WindowPosition().X, 130);
+    EXPECT_EQ(WindowPosition().Y, 120);
 
     // The wheel sizes the view, ten pixels a notch, and the window follows.
     Wheel(2);

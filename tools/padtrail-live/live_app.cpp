@@ -102,7 +102,6 @@ int LiveApp::open() {
         overlay_ = true;
         windows_.hide(true);
         window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
-        overlay_asked_ = first_size;
         if (state_.overlay_position)
             window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
         state_.overlay = true;

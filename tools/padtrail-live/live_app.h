@@ -122,9 +122,9 @@ class LiveApp {
     LiveState state_;        // what is kept of the window
     LiveState saved_state_;  // as the file holds it
     bool overlay_ = false;
-    Vector2 normal_size_;      // the ordinary window's, to go back to
-    Vector2 normal_position_;  // (not known when it opened as the overlay)
-    bool normal_position_known_ = false;
+    Vector2 normal_size_;  // the ordinary window's, to go back to
+    // Centred, as it would have opened, when it opened as the overlay.
+    Vector2 normal_position_{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
     Vector2 overlay_asked_;  // the size the overlay was last given
     bool moving_window_ = false;
     Vector2 grab_pointer_;  // where the drag began, on the screen

@@ -14,7 +14,6 @@ namespace padtrail_live {
 namespace {
 
 constexpr int kWheelStep = 10;  // pixels of pdt_size a notch of the wheel
-constexpr int kLargestView = 800;
 
 Vector2 square(int edge) {
     return {edge, edge};
@@ -31,28 +30,23 @@ std::filesystem::path LiveApp::state_path() const {
 }
 
 void LiveApp::set_overlay(bool overlay) {
-    if (overlay == overlay_)
-        return;
     overlay_ = overlay;
     windows_.hide(overlay);
     moving_window_ = false;
     if (overlay) {
         normal_size_ = window_.size();
         normal_position_ = window_.position();
-        normal_position_known_ = true;
         window_.set_overlay(true);
         const int edge = overlay_window_edge(view().size);
         window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
         window_.set_size(square(edge));
-        overlay_asked_ = square(edge);
         if (state_.overlay_position)
             window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
     } else {
         window_.set_overlay(false);
         window_.set_size(normal_size_);
         window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
-        if (normal_position_known_)
-            window_.set_position(normal_position_);
+        window_.set_position(normal_position_);
     }
     state_.overlay = overlay;
     keep_state();
@@ -102,8 +96,8 @@ bool LiveApp::handle_overlay(const SDL_Event& event) {
         keep_state();
         return true;
     case SDL_MOUSEWHEEL: {
-        const int steps = std::clamp(event.wheel.y, -kLargestView, kLargestView);
-        const int size = std::clamp(view().size + kWheelStep * steps, 1, kLargestView);
+        const int steps = std::clamp(event.wheel.y, -largest_view(), largest_view());
+        const int size = std::clamp(view().size + kWheelStep * steps, 1, largest_view());
         if (size != view().size)
             run_console_line(fmt::format("pdt_size {}", size));
         return true;

@@ -2,14 +2,21 @@
 
 #include <algorithm>
 
+#include "SettingsTable.h"
+
 namespace padtrail_live {
 
 namespace {
 
-constexpr int kSmallestView = 1;
-constexpr int kLargestView = 800;  // pdt_size's own limit
+// pdt_size's own range.
+const int kSmallestView = static_cast<int>(FindSetting("pdt_size")->minimum);
+const int kLargestView = static_cast<int>(FindSetting("pdt_size")->maximum);
 
 }  // namespace
+
+int largest_view() {
+    return kLargestView;
+}
 
 // The jump icon reaches 0.075 of the view past its edge at its largest
 // setting; a tenth, and a few pixels for the smallest views, holds it.

@@ -11,6 +11,8 @@ namespace padtrail_live {
 int overlay_margin(int size);
 // The overlay window's edge for a view of edge `size`.
 int overlay_window_edge(int size);
+// The largest view `pdt_size` allows.
+int largest_view();
 // The largest view (at least 1, at most 800, as `pdt_size` allows) whose
 // overlay window fits in an edge of `edge` pixels.
 int overlay_view_size(int edge);
