@@ -205,17 +205,23 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     ASSERT_TRUE(app->frame(0));
 
     // Dragged by the view: the window moves with the pointer, the stick not.
-    SDL_WarpMouseGlobal(150, 150);
-    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50);
+    SDL_WarpMouseGlobal(150, 160);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 60);
     ASSERT_TRUE(app->frame(1));
-    SDL_WarpMouseGlobal(180, 170);
-    Motion(80, 70);
+    SDL_WarpMouseGlobal(180, 180);
+    Motion(80, 80);
     ASSERT_TRUE(app->frame(1));
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 50);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(WindowPosition().X, 130);
     EXPECT_EQ(WindowPosition().Y, 120);
     EXPECT_EQ(Newest(), "195,195");
+    // The right button still jumps, and moves nothing.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 50);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    EXPECT_EQ(WindowPosition().X, 130);
     // Off: the ordinary window, centred on the 1600x1000 screen as it would
     // have opened; on again: where it was.
     Tap(SDLK_o);
