@@ -208,6 +208,9 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     SDL_WarpMouseGlobal(150, 160);
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 60);
     ASSERT_TRUE(app->frame(1));
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 60);  // a jump on the way
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 60);
+    ASSERT_TRUE(app->frame(1));
     SDL_WarpMouseGlobal(180, 180);
     Motion(80, 80);
     ASSERT_TRUE(app->frame(1));
@@ -216,6 +219,13 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     EXPECT_EQ(WindowPosition().X, 130);
     EXPECT_EQ(WindowPosition().Y, 120);
     EXPECT_EQ(Newest(), "195,195");
+    // Kept at once; and once let go, the pointer moves nothing.
+    EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt")).find("overlay_position 130 120\n"),
+              std::string::npos);
+    SDL_WarpMouseGlobal(400, 400);
+    Motion(200, 200);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(WindowPosition().X, 130);
     // The right button still jumps, and moves nothing.
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50);
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 50);
@@ -232,7 +242,16 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     EXPECT_EQ(WindowPosition().X, 130);
     EXPECT_EQ(WindowPosition().Y, 120);
 
-    // The wheel sizes the view, ten pixels a notch, and the window follows.
+    // The wheel sizes the view, ten pixels a notch, as far as pdt_size goes,
+    // and the window follows.
+    Wheel(-1000);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Value("pdt_size"), "1");
+    Wheel(1000000);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Value("pdt_size"), "800");
+    app->host().console.execute("pdt_size 180");
+    ASSERT_TRUE(app->frame(1));
     Wheel(2);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Value("pdt_size"), "200");
@@ -245,6 +264,9 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(WindowSize().X, 300);
     EXPECT_EQ(WindowSize().Y, 300);
+    // Moved by the window manager (its keys, its edges): kept at close.
+    SDL_SetWindowPosition(app->window(), 300, 310);
+    ASSERT_TRUE(app->frame(0));
     ASSERT_EQ(app->close(), 0) << err.str();
     // Saved and recorded as any change.
     EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"244\""), std::string::npos);
@@ -255,14 +277,30 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     EXPECT_TRUE(app->overlay());
     ASSERT_TRUE(app->frame(12));
     ASSERT_TRUE(app->frame(0));
-    EXPECT_EQ(WindowPosition().X, 130);
-    EXPECT_EQ(WindowPosition().Y, 120);
+    EXPECT_EQ(WindowPosition().X, 300);
+    EXPECT_EQ(WindowPosition().Y, 310);
     EXPECT_EQ(WindowSize().X, 300);
+    // Moved again, then off and on: where it was moved.
+    SDL_SetWindowPosition(app->window(), 320, 330);
+    ASSERT_TRUE(app->frame(0));
+    Tap(SDLK_o);
+    Tap(SDLK_o);
+    EXPECT_EQ(WindowPosition().X, 320);
+    EXPECT_EQ(WindowPosition().Y, 330);
     // Left as the ordinary window, it starts as that.
     Tap(SDLK_o);
     ASSERT_EQ(app->close(), 0) << err.str();
     Start();
     EXPECT_FALSE(app->overlay());
+    // Written as it changes; once nothing changed, not written again.
+    Tap(SDLK_o);
+    SDL_SetWindowPosition(app->window(), 340, 350);
+    Tap(SDLK_o);
+    const std::string kept = "overlay 0\n# as the player left it\n";
+    std::ofstream(Path("data/padtrail-live-window.txt")) << kept;
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_EQ(ReadFile(Path("data/padtrail-live-window.txt")), kept);
 }
 
 TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
@@ -355,13 +393,20 @@ TEST_F(Overlay, F12WritesANewNumberedPictureAndTheKeysAreRememberedAsSeen) {
     EXPECT_EQ(app->status().find("F1 keys"), std::string::npos) << app->status();
 }
 
-TEST_F(Overlay, AStateFileThatCannotBeReadStartsAsTheFirstTime) {
+TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
     std::filesystem::create_directories(Path("data") + "/" + padtrail_live::kLiveStateFile);
     Start();
     EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
-    EXPECT_FALSE(app->overlay());
+    EXPECT_FALSE(app->overlay());  // as the first time
     ASSERT_TRUE(app->frame(0));
-    EXPECT_EQ(app->close(), 0) << err.str();
+    EXPECT_EQ(app->close(), 0) << err.str();  // nothing changed: nothing to write
+    Start();
+    Tap(SDLK_o);
+    EXPECT_TRUE(Said("cannot keep the window's mode and place: "));
+    EXPECT_EQ(app->close(), 1);
+    EXPECT_NE(err.str().find("padtrail-live: cannot keep the window's mode and place in"),
+              std::string::npos)
+        << err.str();
 }
 
 TEST(OverlayGeometry, TheWindowHoldsTheViewAndItsMarginBothWays) {
@@ -389,6 +434,9 @@ TEST(LiveState, ReadsBackWhatItWroteAndSkipsWhatItDoesNotKnow) {
     state.overlay = true;
     state.overlay_position = padtrail_live::WindowPosition{-40, 1200};
     state.keys_seen = true;
+    EXPECT_EQ(padtrail_live::format_state(state),
+              "# padtrail-live's window, kept between sessions\noverlay 1\n"
+              "overlay_position -40 1200\nkeys_seen 1\n");
     EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state(state)), state);
     EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state({})),
               padtrail_live::LiveState{});

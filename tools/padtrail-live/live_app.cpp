@@ -172,6 +172,8 @@ int LiveApp::close() {
     if (host_) {
         plugin_.unload(*host_);
         state_.keys_seen = windows_.keys_seen();
+        if (overlay_)
+            remember_overlay_place();
         if (!keep_state())
             failures_.push_back("cannot keep the window's mode and place in " +
                                 tools::printable(state_path().string()));

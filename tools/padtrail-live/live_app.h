@@ -95,6 +95,7 @@ class LiveApp {
     // Writes what is kept of the window when it changed; the console says
     // why when it cannot.
     bool keep_state();
+    void remember_overlay_place();
     std::filesystem::path state_path() const;
 
     // Keys and events (live_keys.cpp).

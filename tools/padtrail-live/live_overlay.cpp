@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "live_app.h"
 #include "overlay.h"
@@ -43,6 +44,7 @@ void LiveApp::set_overlay(bool overlay) {
         if (state_.overlay_position)
             window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
     } else {
+        remember_overlay_place();
         window_.set_overlay(false);
         window_.set_size(normal_size_);
         window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
@@ -89,26 +91,26 @@ bool LiveApp::handle_overlay(const SDL_Event& event) {
         if (event.button.button != SDL_BUTTON_LEFT || !moving_window_)
             return false;
         moving_window_ = false;
-        {
-            const Vector2 at = window_.position();
-            state_.overlay_position = WindowPosition{at.X, at.Y};
-        }
+        remember_overlay_place();
         keep_state();
         return true;
     case SDL_MOUSEWHEEL: {
-        const int steps = std::clamp(event.wheel.y, -largest_view(), largest_view());
-        const int size = std::clamp(view().size + kWheelStep * steps, 1, largest_view());
+        const std::int64_t wanted = view().size + std::int64_t{kWheelStep} * event.wheel.y;
+        const int size = static_cast<int>(std::clamp<std::int64_t>(wanted, 1, largest_view()));
         if (size != view().size)
             run_console_line(fmt::format("pdt_size {}", size));
         return true;
     }
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_MOVED && !moving_window_)
-            state_.overlay_position = WindowPosition{event.window.data1, event.window.data2};
-        return false;
     default:
         return false;
     }
+}
+
+// Wherever it is now: dragged here, or moved by the window manager (its keys,
+// its edges), which says so in no event SDL passes on reliably.
+void LiveApp::remember_overlay_place() {
+    const Vector2 at = window_.position();
+    state_.overlay_position = WindowPosition{at.X, at.Y};
 }
 
 bool LiveApp::keep_state() {
