@@ -369,6 +369,7 @@ TEST_F(Overlay, TheConsolesLineIsGoneOnceItCloses) {
 TEST_F(Overlay, F12WritesANewNumberedPictureAndTheKeysAreRememberedAsSeen) {
     std::ofstream("padtrail-live-screenshot-1.png") << "an earlier picture";
     Start();
+    EXPECT_EQ(err.str(), "");  // no window kept yet is nothing to say
     ASSERT_TRUE(app->frame(12));
     EXPECT_NE(app->status().find("F1 keys"), std::string::npos);
     Tap(SDLK_F1);

@@ -46,7 +46,6 @@ LiveState parse_state(const std::string& text) {
 }
 
 bool load_state(const std::filesystem::path& path, LiveState& state, std::string& error) {
-    state = {};
     std::error_code status_error;
     const auto status = std::filesystem::status(path, status_error);
     if (!std::filesystem::exists(status))

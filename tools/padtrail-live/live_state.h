@@ -25,7 +25,7 @@ struct LiveState {
 
 inline constexpr const char* kLiveStateFile = "padtrail-live-window.txt";
 
-// The state kept in `path`; the defaults when there is none. False with
+// The state kept in `path`; `state` as it was when there is none. False with
 // `error` set when the file is there but cannot be read.
 bool load_state(const std::filesystem::path& path, LiveState& state, std::string& error);
 // Replaces `path` whole with `state`. False with `error` set.
