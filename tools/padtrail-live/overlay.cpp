@@ -21,7 +21,7 @@ int largest_view() {
 // The jump icon reaches 0.075 of the view past its edge at its largest
 // setting; a tenth, and a few pixels for the smallest views, holds it.
 int overlay_margin(int size) {
-    return std::max(size, 0) / 10 + 4;
+    return size / 10 + 4;
 }
 
 int overlay_window_edge(int size) {
