@@ -113,6 +113,10 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     EXPECT_EQ(shot.at(112, 112), 0xFFFFFFFFu);  // the newest icon, on the centre
     EXPECT_EQ(shot.at(112, 223), kGreen);       // no status bar
     EXPECT_EQ(Value("pdt_posx"), "900");
+    // Nothing else shows, even what is open: Esc quits.
+    app->show_settings(true);
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(app->frame(0));
 }
 
 TEST_F(Overlay, OTogglesItAndTheKeysStillWork) {
