@@ -43,6 +43,10 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(REPO, "build-mutants")
 TREE = os.path.join(WORK, "tree")
 BUILD = os.path.join(WORK, "build")
+# The source a mutant is in while it runs. A run killed then leaves it (and
+# perhaps an object a build it started finished later) mutated: the next run
+# builds that source again.
+MUTATING = os.path.join(WORK, "mutating")
 COVERAGE_BUILD = os.path.join(WORK, "coverage")
 RESULTS = os.path.join(WORK, "results.jsonl")
 EQUIVALENT = os.path.join(REPO, "tests", "equivalent-mutants.txt")
@@ -213,6 +217,12 @@ class Session:
         os.makedirs(scratch)
         os.environ["TMPDIR"] = scratch
         files = scratch_build.copy_tree(REPO, TREE)
+        if os.path.exists(MUTATING):
+            with open(MUTATING, encoding="utf-8") as f:
+                left = os.path.join(TREE, f.read().strip())
+            if os.path.exists(left):
+                os.utime(left)  # newer than any object a killed run's build wrote
+            os.remove(MUTATING)
         self.coverage = coverage_map.build_map(TREE, COVERAGE_BUILD, WORK, files, progress)
         scratch_build.configure(TREE, BUILD)
         progress("mutants: building the unmutated tree and running its tests (the baseline)")
@@ -237,6 +247,8 @@ class Session:
             original = f.read()
         lines = original.split("\n")
         lines[mutant["line"] - 1] = mutant["text"]
+        with open(MUTATING, "w", encoding="utf-8") as f:
+            f.write(mutant["file"])
         with open(path, "w", encoding="utf-8") as f:
             f.write("\n".join(lines))
         try:
@@ -254,6 +266,7 @@ class Session:
         finally:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original)
+            os.remove(MUTATING)
 
     def rest_of_suite(self, already_run):
         """Every test case but those that already passed, two programs at a time."""
