@@ -512,6 +512,19 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         }
         return child;
     };
+    // Until the run has its output's temporary file: a loaded machine can take
+    // longer than any fixed pause to get there.
+    auto started = [&](const std::string& output) {
+        for (int i = 0; i < 400; ++i) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with(output + ".") && name.ends_with(".tmp"))
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the run never began writing " << output;
+    };
     // Left alone, the program ends with the session's own status.
     std::ofstream(Path("short.txt")) << "frame 1\n";
     std::ofstream(Path("bad.txt")) << "jump\n";
@@ -528,7 +541,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         const pid_t child =
             start("long.txt", {"--trace", Path("long.jsonl"), "--animation", Path("long.webp")});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        started("long.jsonl");
         kill(child, signal);
         int status = 0;
         waitpid(child, &status, 0);
@@ -541,7 +554,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     // SIGKILL leaves its temporary file, under the name it was given; the next
     // run of the same output removes it.
     const pid_t killed = start("long.txt", {"--trace", Path("long.jsonl")});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    started("long.jsonl");
     kill(killed, SIGKILL);
     waitpid(killed, nullptr, 0);
     auto temporaries = [&] {
