@@ -17,6 +17,15 @@ namespace atomic_file::system {
 std::FILE* create_exclusive(const std::filesystem::path& path, bool text,
                             std::filesystem::perms mode);
 
+// Goes on holding `temporary`, which `file` (from create_exclusive) has open,
+// after `file` closes: no other writer takes it for abandoned while the
+// returned handle is open, yet others may open it to read. -1, with errno set,
+// when it cannot be held.
+int hold(std::FILE* file, const std::filesystem::path& temporary);
+
+// Closes a handle `hold` returned.
+void let_go(int held);
+
 // Gives the open file `mode` at once.
 bool set_mode(std::FILE* file, const std::filesystem::path& path, std::filesystem::perms mode);
 

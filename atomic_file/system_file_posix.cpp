@@ -61,6 +61,15 @@ std::FILE* create_exclusive(const fs::path& path, bool, fs::perms mode) {
     return file;
 }
 
+int hold(std::FILE* file, const fs::path&) {
+    // The lock belongs to the open file, which a duplicate keeps open.
+    return ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 3);
+}
+
+void let_go(int held) {
+    ::close(held);
+}
+
 bool set_mode(std::FILE* file, const fs::path&, fs::perms mode) {
     return ::fchmod(::fileno(file), static_cast<mode_t>(mode & fs::perms::mask)) == 0;
 }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,6 +25,16 @@ std::FILE* create_exclusive(const fs::path& path, bool text, fs::perms) {
     if (!file)
         ::_close(fd);
     return file;
+}
+
+int hold(std::FILE*, const fs::path& temporary) {
+    // Opened, as the writer's own is, without delete sharing; readers (a
+    // loader) may share it, the writer's handle can then close.
+    return ::_wsopen(temporary.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
+}
+
+void let_go(int held) {
+    ::_close(held);
 }
 
 bool set_mode(std::FILE*, const fs::path& path, fs::perms mode) {

@@ -31,6 +31,24 @@ std::FILE* create_temporary(const fs::path& target, fs::path& temporary, fs::per
     return nullptr;
 }
 
+int close_holding(std::FILE* file, const fs::path& temporary) {
+    const int held = system::hold(file, temporary);
+    const int saved = errno;
+    if (std::fclose(file) != 0) {
+        const int closing = errno;
+        release_temporary(held);
+        errno = closing;
+        return -1;
+    }
+    errno = saved;
+    return held;
+}
+
+void release_temporary(int held) {
+    if (held >= 0)
+        system::let_go(held);
+}
+
 bool is_temporary_name(const std::string& name, const std::string& target_name) {
     // TARGET.<16 hex digits>.tmp
     if (name.size() != target_name.size() + 21 ||

@@ -16,6 +16,16 @@ std::FILE* create_temporary(const std::filesystem::path& target, std::filesystem
                             std::filesystem::perms mode = std::filesystem::perms(0666),
                             bool text = false);
 
+// Closes `file`, a temporary file create_temporary opened, yet goes on holding
+// it until `release_temporary`: meanwhile it may be read (a module loaded from
+// it) but no other writer takes it for one a killed writer left. -1, with
+// errno set, when the file cannot be held or its close fails (its bytes may
+// then be incomplete); the file is closed either way.
+int close_holding(std::FILE* file, const std::filesystem::path& temporary);
+
+// Lets go of a temporary file close_holding held; -1 is let go as well.
+void release_temporary(int held);
+
 // Removes the temporary files of `target` that no live writer holds: those a
 // killed process left.
 void remove_stale_temporaries(const std::filesystem::path& target);

@@ -23,6 +23,7 @@
 #include "live_app.h"
 #include "live_fixture.h"
 #include "module_copy.h"
+#include "temporary_file.h"
 #include "plugin_fixture.h"
 #include "raster.h"
 #include "session_runner.h"
@@ -167,7 +168,35 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
     ExpectTheRecordingReplaysTheSame();  // on a fresh data folder: the settings come with it
 }
 
+// The temporary folder, one of the test's own while it lives: what is found
+// there is this program's, not that of another test program running beside.
+class OwnTemporaryFolder {
+  public:
+    explicit OwnTemporaryFolder(const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        if (const char* value = std::getenv(kName))
+            kept_ = value;
+        Set(folder.c_str());
+    }
+    ~OwnTemporaryFolder() { Set(kept_ ? kept_->c_str() : nullptr); }
+
+  private:
+#ifdef _WIN32
+    static constexpr const char* kName = "TMP";
+    static void Set(const char* value) {
+        _putenv_s(kName, value ? value : "");
+    }
+#else
+    static constexpr const char* kName = "TMPDIR";
+    static void Set(const char* value) {
+        value ? setenv(kName, value, 1) : unsetenv(kName);
+    }
+#endif
+    std::optional<std::string> kept_;
+};
+
 TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
+    const OwnTemporaryFolder temporary(Path("tmp"));
     // The module from a place of its own, which a "rebuild" then replaces.
     const std::string module = Path("Padtrail.so");
     std::filesystem::copy_file(PADTRAIL_MODULE, module);
@@ -332,14 +361,33 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
     unsetenv("TMPDIR");
     const mode_t umask_before = ::umask(0);
     std::string error;
-    const std::filesystem::path copy = tools::copy_module(PADTRAIL_MODULE, error);
+    tools::ModuleCopy copy;
+    const bool made = copy.make(PADTRAIL_MODULE, error);
     ::umask(umask_before);
-    ASSERT_FALSE(copy.empty()) << error;
-    EXPECT_EQ(std::filesystem::status(copy).permissions(), std::filesystem::perms(0600));
-    std::filesystem::remove(copy);
+    ASSERT_TRUE(made) << error;
+    EXPECT_EQ(std::filesystem::status(copy.path()).permissions(), std::filesystem::perms(0600));
+    copy.let_go();
+    std::filesystem::remove(copy.path());
     tmpdir ? setenv("TMPDIR", tmpdir->c_str(), 1) : unsetenv("TMPDIR");
 }
 #endif
+
+// Two windows starting at once: each removes the copies killed programs left,
+// and neither takes the other's for one before its loader has it.
+TEST(ModuleCopy, IsHeldUntilTheLoaderHasIt) {
+    namespace fs = std::filesystem;
+    std::string error;
+    tools::ModuleCopy copy;
+    ASSERT_TRUE(copy.make(PADTRAIL_MODULE, error)) << error;
+    const fs::path target = copy.path().parent_path() /
+                            ("padtrail-live-" + fs::path(PADTRAIL_MODULE).filename().string());
+    atomic_file::remove_stale_temporaries(target);
+    EXPECT_TRUE(fs::exists(copy.path()));
+    // Let go, it is one a killed program could have left.
+    copy.let_go();
+    atomic_file::remove_stale_temporaries(target);
+    EXPECT_FALSE(fs::exists(copy.path()));
+}
 
 // The view's square on screen and a window's, and whether they meet.
 bool Overlaps(ImGuiWindow* window, int x, int y, int size) {

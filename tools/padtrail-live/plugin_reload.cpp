@@ -10,10 +10,12 @@ namespace fs = std::filesystem;
 bool PluginReload::load(host::Host& host) {
     failure_.clear();
     std::string error;
-    copy_ = tools::copy_module(module_, error);
+    tools::ModuleCopy made;
+    if (made.make(module_, error))
+        plugin_ = host.load(made.path(), error);
+    made.let_go();
+    copy_ = made.path();
     const std::string copy = copy_.string();
-    if (!copy_.empty())
-        plugin_ = host.load(copy_, error);
     remove_copy();  // a POSIX system keeps a loaded module without its name
     if (!plugin_) {
         // The loader names the copy; the user knows the module by its own name.

@@ -15,12 +15,14 @@ namespace tools {
 
 namespace fs = std::filesystem;
 
-fs::path copy_module(const fs::path& module, std::string& error) {
+bool ModuleCopy::make(const fs::path& module, std::string& error) {
+    let_go();
+    path_.clear();
     std::ifstream in(module, std::ios::binary);
     std::stringstream bytes;
     if (!(in && bytes << in.rdbuf())) {
         error = module.string() + ": cannot be read";
-        return {};
+        return false;
     }
     // The first temporary folder the copy can be written to.
     std::string tried;
@@ -43,17 +45,27 @@ fs::path copy_module(const fs::path& module, std::string& error) {
         error = tried.empty() ? "cannot copy it: no temporary folder stands that may run code "
                                 "(TMPDIR, then the system's; one mounted noexec may not)"
                               : "cannot copy it to a temporary folder: " + tried;
-        return {};
+        return false;
     }
-    std::error_code ignored;
     const std::string text = bytes.str();
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written) {
-        error = "cannot copy it to " + copy.string() + ": " + std::strerror(errno);
+    const int reason = errno;
+    held_ = atomic_file::close_holding(file, copy);
+    if (held_ < 0 || !written) {
+        error =
+            "cannot copy it to " + copy.string() + ": " + std::strerror(written ? errno : reason);
+        let_go();
+        std::error_code ignored;
         fs::remove(copy, ignored);
-        return {};
+        return false;
     }
-    return copy;
+    path_ = copy;
+    return true;
+}
+
+void ModuleCopy::let_go() {
+    atomic_file::release_temporary(held_);
+    held_ = -1;
 }
 
 }  // namespace tools

@@ -9,7 +9,28 @@
 
 namespace tools {
 
-// The copy's path; empty with `error` set when it cannot be made.
-std::filesystem::path copy_module(const std::filesystem::path& module, std::string& error);
+class ModuleCopy {
+  public:
+    ModuleCopy() = default;
+    ModuleCopy(const ModuleCopy&) = delete;
+    ModuleCopy& operator=(const ModuleCopy&) = delete;
+    ~ModuleCopy() { let_go(); }
+
+    // Copies `module`; false with `error` set when it cannot be made. The copy
+    // is held until let_go: another program starting meanwhile, which removes
+    // the copies killed programs left, does not take it for one of those
+    // before the loader has it.
+    bool make(const std::filesystem::path& module, std::string& error);
+
+    // Empty until a copy is made.
+    const std::filesystem::path& path() const { return path_; }
+
+    // Once the loader has the copy (or gave up on it); its file stays.
+    void let_go();
+
+  private:
+    std::filesystem::path path_;
+    int held_ = -1;
+};
 
 }  // namespace tools
