@@ -23,26 +23,35 @@ std::optional<double> parse_number(const std::string& text) {
     return value;
 }
 
+std::optional<std::uint32_t> parse_hex(std::string_view text) {
+    if (text.empty() || text.size() > 8)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 // `#RRGGBBAA` in hexadecimal, or `(r, g, b, a)` in decimals; 0..255 channels.
 std::optional<LinearColor> parse_color(const std::string& text) {
     if (text.size() == 9 && text[0] == '#') {
         float channels[4];
         for (int i = 0; i < 4; ++i) {
-            unsigned value = 0;
-            for (int j = 1 + 2 * i; j < 3 + 2 * i; ++j) {
-                const char c = text[j];
-                unsigned digit;
-                if (c >= '0' && c <= '9')
-                    digit = c - '0';
-                else if (c >= 'a' && c <= 'f')
-                    digit = c - 'a' + 10;
-                else if (c >= 'A' && c <= 'F')
-                    digit = c - 'A' + 10;
-                else
-                    return std::nullopt;
-                value = value * 16 + digit;
-            }
-            channels[i] = static_cast<float>(value);
+            const std::optional<std::uint32_t> value =
+                parse_hex(std::string_view(text).substr(1 + 2 * i, 2));
+            if (!value)
+                return std::nullopt;
+            channels[i] = static_cast<float>(*value);
         }
         return LinearColor{channels[0], channels[1], channels[2], channels[3]};
     }

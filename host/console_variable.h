@@ -1,10 +1,12 @@
 #pragma once
 // A console variable as the host keeps it: its value is text, and the typed
 // getters parse that text on every read.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bakkesmod/wrappers/cvarwrapper.h"
@@ -91,5 +93,8 @@ class ConsoleVariable final : public hostapi::CVarBackend {
 // Text parsing shared by the getters and the console.
 std::optional<double> parse_number(const std::string& text);
 std::optional<LinearColor> parse_color(const std::string& text);
+// `text` whole as hexadecimal digits of either case, at most 8; nullopt for
+// anything else, an empty text among them.
+std::optional<std::uint32_t> parse_hex(std::string_view text);
 
 }  // namespace host

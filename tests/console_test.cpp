@@ -73,6 +73,28 @@ TEST_F(ConsoleTest, ColoursInBothForms) {
     // A variable whose default is no colour takes any text.
     Free("plain", "text").setValue(std::string("(nan, 0, 0, 0)"));
     EXPECT_EQ(Value("plain"), "(nan, 0, 0, 0)");
+
+    // The hexadecimal digits, read whole: the characters on either side of
+    // each range of digits are none.
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> value;
+    } hex[] = {{"0", 0u},
+               {"9aF", 0x9AFu},
+               {"ffffffff", 0xFFFFFFFFu},
+               {"", std::nullopt},
+               {"123456789", std::nullopt},
+               {"/", std::nullopt},
+               {":", std::nullopt},
+               {"@", std::nullopt},
+               {"G", std::nullopt},
+               {"`", std::nullopt},
+               {"g", std::nullopt},
+               {"+1", std::nullopt},
+               {" 1", std::nullopt},
+               {"1 ", std::nullopt}};
+    for (const auto& row : hex)
+        EXPECT_EQ(host::parse_hex(row.text), row.value) << row.text;
 }
 
 TEST_F(ConsoleTest, SettersWriteTextAndClampIntoTheRange) {

@@ -82,9 +82,8 @@ int LiveApp::open() {
     const bool overlay = options_.overlay || state_.overlay;
     // The overlay opens at the default view's size: the plugin's own comes
     // with its settings, and the window follows it from the first frame.
-    const Vector2 first_size =
-        overlay ? Vector2{overlay_window_edge(view().size), overlay_window_edge(view().size)}
-                : options_.size;
+    const int overlay_edge = overlay_window_edge(view().size);
+    const Vector2 first_size = overlay ? Vector2{overlay_edge, overlay_edge} : options_.size;
     if (!window_.open(first_size, !options_.fps, overlay, error)) {
         err_ << "padtrail-live: " << error << "\n";
         return 1;
@@ -98,16 +97,10 @@ int LiveApp::open() {
     // system gave it.
     host_->game.screen_size = overlay ? options_.size : window_.size();
     normal_size_ = options_.size;
-    if (overlay) {
-        overlay_ = true;
-        windows_.hide(true);
-        window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
-        if (state_.overlay_position)
-            window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
-        state_.overlay = true;
-    } else {
+    if (overlay)
+        show_overlay();
+    else
         window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
-    }
     host_->game.mode = host::GameMode::training;
     host_->game.set_match_ended(false);
     host_->game.local_car_present = true;
@@ -248,15 +241,17 @@ bool LiveApp::frame(std::optional<int> ticks) {
     recorder_.write(Directive{.kind = Directive::Kind::frame});
 
     window_.begin_frame();
+    // Read once a frame: the settings are looked up by name.
+    const ViewSquare view = this->view();
     CanvasShift shift;
     if (overlay_)
-        shift = overlay_shift(view());
+        shift = overlay_shift(view);
     pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList(), {shift.x, shift.y});
     pictures::paint(last_frame_, sink);
     const double thread_painted = thread_cpu_seconds();
     if (options_.screenshot && frames_ + 1 >= options_.frames)
         windows_.refresh_status();  // the picture shows the counters of its moment
-    windows_.draw(*host_, plugin_.plugin(), window_.imgui(), view(), live_status());
+    windows_.draw(*host_, plugin_.plugin(), window_.imgui(), view, live_status());
     ImGui::Render();
     ++frames_;
     const bool screenshot_due = options_.screenshot && frames_ >= options_.frames;

@@ -87,6 +87,9 @@ class LiveApp {
 
     // The overlay (live_overlay.cpp).
     void set_overlay(bool overlay);
+    // The window made the overlay, whether it opened as one or became one:
+    // the view alone at its size, where the overlay was last.
+    void show_overlay();
     // Follows the player's resizing (the view's size) and `pdt_size` (the
     // window's), once a frame.
     void fit_overlay();

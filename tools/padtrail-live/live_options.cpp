@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "console_variable.h"
 #include "data_folder.h"
 
 namespace padtrail_live {
@@ -99,20 +100,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
 std::optional<std::uint32_t> parse_colour(const std::string& text) {
     if (text.size() != 7 || text[0] != '#')
         return std::nullopt;
-    std::uint32_t rgb = 0;
-    for (const char c : text.substr(1)) {
-        int digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        rgb = rgb * 16 + std::uint32_t(digit);
-    }
-    return rgb;
+    return host::parse_hex(std::string_view(text).substr(1));
 }
 
 }  // namespace padtrail_live

@@ -31,38 +31,47 @@ std::filesystem::path LiveApp::state_path() const {
 }
 
 void LiveApp::set_overlay(bool overlay) {
-    overlay_ = overlay;
-    windows_.hide(overlay);
     moving_window_ = false;
     if (overlay) {
         normal_size_ = window_.size();
         normal_position_ = window_.position();
         window_.set_overlay(true);
-        const int edge = overlay_window_edge(view().size);
-        window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
-        window_.set_size(square(edge));
-        if (state_.overlay_position)
-            window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
+        show_overlay();
     } else {
+        overlay_ = false;
+        windows_.hide(false);
         remember_overlay_place();
         window_.set_overlay(false);
         window_.set_size(normal_size_);
         window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
         window_.set_position(normal_position_);
+        state_.overlay = false;
     }
-    state_.overlay = overlay;
     keep_state();
+}
+
+void LiveApp::show_overlay() {
+    overlay_ = true;
+    windows_.hide(true);
+    window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
+    window_.set_size(square(overlay_window_edge(view().size)));
+    if (state_.overlay_position)
+        window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
+    state_.overlay = true;
 }
 
 void LiveApp::fit_overlay() {
     const Vector2 now = window_.size();
+    int view_size = view().size;
     if (now != overlay_asked_) {
         // The player resized it by its edges: the view takes the room.
         const int size = overlay_view_size(std::min(now.X, now.Y));
-        if (size != view().size)
+        if (size != view_size) {
             run_console_line(fmt::format("pdt_size {}", size));
+            view_size = view().size;
+        }
     }
-    const Vector2 fitted = square(overlay_window_edge(view().size));
+    const Vector2 fitted = square(overlay_window_edge(view_size));
     if (now != fitted)
         window_.set_size(fitted);
     overlay_asked_ = fitted;
@@ -95,9 +104,10 @@ bool LiveApp::handle_overlay(const SDL_Event& event) {
         keep_state();
         return true;
     case SDL_MOUSEWHEEL: {
-        const std::int64_t wanted = view().size + std::int64_t{kWheelStep} * event.wheel.y;
+        const int now = view().size;
+        const std::int64_t wanted = now + std::int64_t{kWheelStep} * event.wheel.y;
         const int size = static_cast<int>(std::clamp<std::int64_t>(wanted, 1, largest_view()));
-        if (size != view().size)
+        if (size != now)
             run_console_line(fmt::format("pdt_size {}", size));
         return true;
     }
