@@ -368,6 +368,26 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
     EXPECT_EQ(std::filesystem::status(copy.path()).permissions(), std::filesystem::perms(0600));
     copy.let_go();
     std::filesystem::remove(copy.path());
+
+    // A folder with room for all but the module's last bytes, which the copy
+    // writes only as it closes: the copy is refused and removed, never loaded
+    // cut short.
+    const std::uintmax_t bytes = std::filesystem::file_size(PADTRAIL_MODULE);
+    const std::string full = Path("full");
+    std::filesystem::create_directory(full);
+    if (bytes % 4096 != 0 &&
+        std::system(
+            fmt::format("mount -t tmpfs -o size={}k tmpfs {} 2>/dev/null", bytes / 4096 * 4, full)
+                .c_str()) == 0) {
+        setenv("TMPDIR", full.c_str(), 1);
+        EXPECT_FALSE(copy.make(PADTRAIL_MODULE, error));
+        EXPECT_NE(error.find("cannot copy it to " + full + "/padtrail-live-"), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(full));
+        copy.let_go();
+        std::system(("umount -l " + full).c_str());
+    }
     tmpdir ? setenv("TMPDIR", tmpdir->c_str(), 1) : unsetenv("TMPDIR");
 }
 #endif
