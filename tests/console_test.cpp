@@ -80,7 +80,7 @@ TEST_F(ConsoleTest, ColoursInBothForms) {
         const char* text;
         std::optional<std::uint32_t> value;
     } hex[] = {{"0", 0u},
-               {"9aF", 0x9AFu},
+               {"9aFA", 0x9AFAu},
                {"ffffffff", 0xFFFFFFFFu},
                {"", std::nullopt},
                {"123456789", std::nullopt},

@@ -238,6 +238,14 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     EXPECT_TRUE(app->last_frame().calls.empty());
     EXPECT_NE(app->status().find("\nthe plugin could not load: F5 tries again"), std::string::npos)
         << app->status();
+    // Gone: the copy cannot be made, and the console says why.
+    std::filesystem::remove(module);
+    Key(SDLK_F5);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_NE(app->host().console.lines().back().find("cannot load the plugin: " + module +
+                                                      ": cannot be read"),
+              std::string::npos)
+        << app->host().console.lines().back();
     // Rebuilt: F5 again loads it.
     std::filesystem::copy_file(PADTRAIL_MODULE, module,
                                std::filesystem::copy_options::overwrite_existing);
@@ -380,12 +388,13 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
             fmt::format("mount -t tmpfs -o size={}k tmpfs {} 2>/dev/null", bytes / 4096 * 4, full)
                 .c_str()) == 0) {
         setenv("TMPDIR", full.c_str(), 1);
-        EXPECT_FALSE(copy.make(PADTRAIL_MODULE, error));
+        tools::ModuleCopy cut_short;
+        EXPECT_FALSE(cut_short.make(PADTRAIL_MODULE, error));
         EXPECT_NE(error.find("cannot copy it to " + full + "/padtrail-live-"), std::string::npos)
             << error;
         EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
         EXPECT_TRUE(std::filesystem::is_empty(full));
-        copy.let_go();
+        cut_short.let_go();
         std::system(("umount -l " + full).c_str());
     }
     tmpdir ? setenv("TMPDIR", tmpdir->c_str(), 1) : unsetenv("TMPDIR");

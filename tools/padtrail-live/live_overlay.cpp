@@ -62,16 +62,13 @@ void LiveApp::show_overlay() {
 
 void LiveApp::fit_overlay() {
     const Vector2 now = window_.size();
-    int view_size = view().size;
     if (now != overlay_asked_) {
         // The player resized it by its edges: the view takes the room.
         const int size = overlay_view_size(std::min(now.X, now.Y));
-        if (size != view_size) {
+        if (size != view().size)
             run_console_line(fmt::format("pdt_size {}", size));
-            view_size = view().size;
-        }
     }
-    const Vector2 fitted = square(overlay_window_edge(view_size));
+    const Vector2 fitted = square(overlay_window_edge(view().size));
     if (now != fitted)
         window_.set_size(fitted);
     overlay_asked_ = fitted;

@@ -10,11 +10,12 @@ namespace fs = std::filesystem;
 bool PluginReload::load(host::Host& host) {
     failure_.clear();
     std::string error;
-    tools::ModuleCopy made;
-    if (made.make(module_, error))
-        plugin_ = host.load(made.path(), error);
-    made.let_go();
-    copy_ = made.path();
+    {
+        tools::ModuleCopy made;  // held until the loader is done with it
+        if (made.make(module_, error))
+            plugin_ = host.load(made.path(), error);
+        copy_ = made.path();
+    }
     const std::string copy = copy_.string();
     remove_copy();  // a POSIX system keeps a loaded module without its name
     if (!plugin_) {

@@ -6,6 +6,7 @@
 #include <cstring>  // std::strerror
 #include <fstream>
 #include <sstream>
+#include <utility>  // std::exchange
 
 #include "printable.h"
 #include "program.h"
@@ -16,8 +17,6 @@ namespace tools {
 namespace fs = std::filesystem;
 
 bool ModuleCopy::make(const fs::path& module, std::string& error) {
-    let_go();
-    path_.clear();
     std::ifstream in(module, std::ios::binary);
     std::stringstream bytes;
     if (!(in && bytes << in.rdbuf())) {
@@ -64,8 +63,8 @@ bool ModuleCopy::make(const fs::path& module, std::string& error) {
 }
 
 void ModuleCopy::let_go() {
-    atomic_file::release_temporary(held_);
-    held_ = -1;
+    // Once: a descriptor closed twice could be another file's by then.
+    atomic_file::release_temporary(std::exchange(held_, -1));
 }
 
 }  // namespace tools

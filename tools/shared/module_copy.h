@@ -16,10 +16,10 @@ class ModuleCopy {
     ModuleCopy& operator=(const ModuleCopy&) = delete;
     ~ModuleCopy() { let_go(); }
 
-    // Copies `module`; false with `error` set when it cannot be made. The copy
-    // is held until let_go: another program starting meanwhile, which removes
-    // the copies killed programs left, does not take it for one of those
-    // before the loader has it.
+    // Copies `module` (once an object); false with `error` set when it cannot
+    // be made. The copy is held until let_go: another program starting
+    // meanwhile, which removes the copies killed programs left, does not take
+    // it for one of those before the loader has it.
     bool make(const std::filesystem::path& module, std::string& error);
 
     // Empty until a copy is made.
