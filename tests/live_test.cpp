@@ -388,11 +388,18 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
             fmt::format("mount -t tmpfs -o size={}k tmpfs {} 2>/dev/null", bytes / 4096 * 4, full)
                 .c_str()) == 0) {
         setenv("TMPDIR", full.c_str(), 1);
+        auto open_files = [] {
+            const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+            return std::distance(begin(fds), end(fds));
+        };
+        const auto files_before = open_files();
         tools::ModuleCopy cut_short;
         EXPECT_FALSE(cut_short.make(PADTRAIL_MODULE, error));
-        EXPECT_NE(error.find("cannot copy it to " + full + "/padtrail-live-"), std::string::npos)
-            << error;
-        EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+        const std::string name =
+            "/padtrail-live-" + std::filesystem::path(PADTRAIL_MODULE).filename().string();
+        EXPECT_TRUE(error.starts_with("cannot copy it to " + full + name)) << error;
+        EXPECT_TRUE(error.ends_with(std::string(".tmp: ") + std::strerror(ENOSPC))) << error;
+        EXPECT_EQ(open_files(), files_before);  // nothing held
         EXPECT_TRUE(std::filesystem::is_empty(full));
         cut_short.let_go();
         std::system(("umount -l " + full).c_str());
