@@ -423,6 +423,12 @@ TEST(ModuleCopy, IsHeldUntilTheLoaderHasIt) {
     copy.let_go();
     atomic_file::remove_stale_temporaries(target);
     EXPECT_FALSE(fs::exists(copy.path()));
+#ifndef _WIN32
+    // Let go again (as it ends), it closes nothing else: not the standard input.
+    const bool input_open = ::fcntl(0, F_GETFD) != -1;
+    copy.let_go();
+    EXPECT_EQ(::fcntl(0, F_GETFD) != -1, input_open);
+#endif
 }
 
 // The view's square on screen and a window's, and whether they meet.
