@@ -111,7 +111,10 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     EXPECT_NE(shot.at(201, 100), kGreen);  // its far side
     EXPECT_EQ(shot.at(202, 100), kGreen);
     EXPECT_EQ(shot.at(112, 112), 0xFFFFFFFFu);  // the newest icon, on the centre
-    EXPECT_EQ(shot.at(112, 223), kGreen);       // no status bar
+    EXPECT_NE(shot.at(112, 40), kGreen);        // the grid's lines, both ends moved
+    EXPECT_NE(shot.at(40, 112), kGreen);
+    EXPECT_EQ(shot.at(40, 40), kGreen);
+    EXPECT_EQ(shot.at(112, 223), kGreen);  // no status bar
     EXPECT_EQ(Value("pdt_posx"), "900");
     // Nothing else shows, even what is open: Esc quits.
     app->show_settings(true);
