@@ -102,15 +102,27 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     app->host().console.execute("pdt_posy 600");
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[810,510]})"));
+    // A trail: the stick half way to the right.
+    Key(SDLK_d);
+    ASSERT_TRUE(app->frame(10));
+    Key(SDLK_d, SDL_KEYUP);
     const pictures::Image shot = Screenshot("padtrail-live-screenshot-1.png");
     ASSERT_EQ(shot.width, 224);
     ASSERT_EQ(shot.height, 224);
-    EXPECT_EQ(shot.at(0, 0), kGreen);
+    // Nothing is drawn in the margin: every part of the view, each end of
+    // each line, is moved. (The grid's lines, both ends included, reach a
+    // pixel past the outline's far sides.)
+    int drawn_in_margin = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            drawn_in_margin += (x < 22 || x > 202 || y < 22 || y > 202) && shot.at(x, y) != kGreen;
+    EXPECT_EQ(drawn_in_margin, 0);
     EXPECT_EQ(shot.at(21, 100), kGreen);   // the margin
     EXPECT_NE(shot.at(22, 100), kGreen);   // the outline
     EXPECT_NE(shot.at(201, 100), kGreen);  // its far side
     EXPECT_EQ(shot.at(202, 100), kGreen);
-    EXPECT_EQ(shot.at(112, 112), 0xFFFFFFFFu);  // the newest icon, on the centre
+    EXPECT_EQ(shot.at(157, 112), 0xFFFFFFFFu);  // the newest icon, half way right
+    EXPECT_NE(shot.at(130, 112), kGreen);       // the trail
     EXPECT_NE(shot.at(112, 40), kGreen);        // the grid's lines, both ends moved
     EXPECT_NE(shot.at(40, 112), kGreen);
     EXPECT_EQ(shot.at(40, 40), kGreen);
