@@ -344,6 +344,11 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         EXPECT_GE(window->Pos.x, 0) << window->Name;
         EXPECT_LE(window->Pos.x + window->Size.x, 640) << window->Name;
     }
+    // The keys at the top of the free half, as wide as it, a margin of 10 in.
+    const ImGuiWindow* keys = ImGui::FindWindowByName("Keys");
+    EXPECT_EQ(keys->Pos.x, 10);
+    EXPECT_EQ(keys->Pos.y, 10);
+    EXPECT_EQ(keys->Size.x, 620);
     // A smaller window: each inside it, above the status bar.
     SDL_SetWindowSize(app->window(), 400, 300);
     ASSERT_TRUE(app->frame(0));
@@ -355,6 +360,8 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         EXPECT_LE(window->Pos.x + window->Size.x, 400) << window->Name;
         EXPECT_LE(window->Pos.y + window->Size.y, status->Pos.y) << window->Name;
     }
+    // Too low for all the keys: they scroll in the free half's height.
+    EXPECT_EQ(keys->Pos.y + keys->Size.y, status->Pos.y - 10);
     // Dragged out of it by the player, or grown past it: back inside.
     for (ImGuiWindow* window : windows()) {
         ImGui::SetWindowPos(window, ImVec2(-150, 280));
