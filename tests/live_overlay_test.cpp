@@ -374,6 +374,29 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         EXPECT_LE(window->Pos.x + window->Size.x, 400) << window->Name;
         EXPECT_LE(window->Pos.y + window->Size.y, status->Pos.y) << window->Name;
     }
+    // Each side on its own, and what already fits left as it is.
+    const float bottom = status->Pos.y;
+    const struct {
+        ImVec2 pos, size, kept_pos, kept_size;
+    } places[] = {
+        {{0, 0}, {100, 100}, {0, 0}, {100, 100}},
+        {{-150, -20}, {100, 100}, {0, 0}, {100, 100}},
+        {{350, 50}, {100, 100}, {300, 50}, {100, 100}},
+        {{50, bottom - 50}, {100, 100}, {50, bottom - 100}, {100, 100}},
+        {{30, 0}, {500, 100}, {0, 0}, {400, 100}},
+        {{0, 30}, {100, 400}, {0, 0}, {100, bottom}},
+    };
+    ImGuiWindow* console = ImGui::FindWindowByName("Console");
+    for (const auto& place : places) {
+        ImGui::SetWindowPos(console, place.pos);
+        ImGui::SetWindowSize(console, place.size);
+        ASSERT_TRUE(app->frame(0));
+        ASSERT_TRUE(app->frame(0));
+        EXPECT_EQ(console->Pos.x, place.kept_pos.x) << place.pos.x << "," << place.pos.y;
+        EXPECT_EQ(console->Pos.y, place.kept_pos.y) << place.pos.x << "," << place.pos.y;
+        EXPECT_EQ(console->Size.x, place.kept_size.x) << place.size.x << "x" << place.size.y;
+        EXPECT_EQ(console->Size.y, place.kept_size.y) << place.size.x << "x" << place.size.y;
+    }
 }
 
 TEST_F(Overlay, TheConsolesLineIsGoneOnceItCloses) {
