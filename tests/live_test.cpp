@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "host_windows.h"
 #include "live_app.h"
 #include "live_fixture.h"
 #include "module_copy.h"
@@ -1105,7 +1106,20 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     EXPECT_EQ(ReadFile(replay), "tick 1 0 0 0\n");
     std::ostringstream out, err;
     EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
-    EXPECT_NE(out.str().find("F2"), std::string::npos);
+    // Every key, in the help and in the keys window (F1), a line each there.
+    const std::string keys = std::string("\n") + padtrail_live::kKeysText;
+    for (const char* key : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11",
+                            "F12", "P", "O", "Esc"}) {
+        EXPECT_NE(out.str().find(std::string(key) + " "), std::string::npos) << key;
+        EXPECT_NE(keys.find(std::string("\n") + key + " "), std::string::npos) << key;
+    }
+    EXPECT_NE(out.str().find(". one tick while paused"), std::string::npos);
+    EXPECT_NE(keys.find(".  one tick while paused"), std::string::npos);
+    EXPECT_NE(keys.find("left stick, south button jumps"), std::string::npos);
+    EXPECT_NE(keys.find("WASD or the arrows (Space jumps)"), std::string::npos);
+    EXPECT_NE(keys.find("view (right button jumps)"), std::string::npos);
+    EXPECT_NE(keys.find("\n  windows; drag it to move it, the wheel or its edges size it"),
+              std::string::npos);
     EXPECT_NE(out.str().find("F12 screenshot, O overlay"), std::string::npos);
     // Every option, with what its value is.
     for (const char* option :

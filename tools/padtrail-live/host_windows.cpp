@@ -60,7 +60,9 @@ void keep_inside(float status_height) {
         ImGui::SetWindowPos(inside);
 }
 
-// The keys window's text; its long lines wrap to the window.
+}  // namespace
+
+// Its long lines wrap to the window.
 const char* const kKeysText = "Stick: a game controller (left stick, south button jumps),\n"
                               "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
                               "  view (right button jumps)\n"
@@ -80,6 +82,8 @@ const char* const kKeysText = "Stick: a game controller (left stick, south butto
                               "O   overlay: the view alone, borderless, above the other\n"
                               "  windows; drag it to move it, the wheel or its edges size it\n"
                               "Esc close what is open, innermost first; quit when nothing is";
+
+namespace {
 
 // The legend's rows: what each colour setting means in the view.
 struct LegendRow {
