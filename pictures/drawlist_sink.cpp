@@ -64,8 +64,9 @@ void DrawListSink::thin_line(Vector2 from, Vector2 to, Rgba color) {
     if (from.X == to.X || from.Y == to.Y) {
         // Straight lines (the grid) cover whole pixels, both ends included.
         const float x = float(std::min(from.X, to.X)), y = float(std::min(from.Y, to.Y));
-        pixels(list_, x, y, float(std::abs(to.X - from.X)) + 1, float(std::abs(to.Y - from.Y)) + 1,
-               c);
+        // Counted wide: the ends may be as far apart as int's range.
+        const auto length = [](int a, int b) { return float(std::abs(std::int64_t{b} - a)) + 1; };
+        pixels(list_, x, y, length(from.X, to.X), length(from.Y, to.Y), c);
         return;
     }
     list_.AddLine(ImVec2(from.X + 0.5f, from.Y + 0.5f), ImVec2(to.X + 0.5f, to.Y + 0.5f), c, 1.0f);

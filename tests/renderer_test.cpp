@@ -1,5 +1,6 @@
 // Drawing the view, checked call by call on the recorded canvas, as a canvas
 // trace, and as a picture.
+#include <climits>
 #include <map>
 
 #include <fmt/format.h>
@@ -331,6 +332,21 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     // picture's bytes all wait in the stream's buffer until then.
     EXPECT_FALSE(pictures::write_png(pictures::rasterize(host::Frame{}, 1, 1), "/dev/full", error));
 #endif
+}
+
+// A straight line between the ends of int's range, in the live window's sink:
+// its length is counted, not overflowed.
+TEST(ThinLine, AsLongAsIntReachesInTheLiveSink) {
+    ImGuiContext* context = ImGui::CreateContext();
+    {
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        list._ResetForNewFrame();
+        pictures::DrawListSink(list).thin_line({INT_MIN, 5}, {INT_MAX, 5}, {255, 255, 255, 255});
+        ASSERT_EQ(list.VtxBuffer.Size, 4);
+        EXPECT_GT(list.VtxBuffer[2].pos.x - list.VtxBuffer[0].pos.x, 4e9f);
+        EXPECT_EQ(list.VtxBuffer[2].pos.y - list.VtxBuffer[0].pos.y, 1.0f);
+    }
+    ImGui::DestroyContext(context);
 }
 
 // A translucent outline lays its colour once on every border pixel and on no
