@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // FindWindowByName: where the host's windows stand
 
+#include <cmath>
 #include <fstream>
 
 #include "live_fixture.h"
@@ -397,6 +398,12 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         EXPECT_EQ(console->Size.x, place.kept_size.x) << place.size.x << "x" << place.size.y;
         EXPECT_EQ(console->Size.y, place.kept_size.y) << place.size.x << "x" << place.size.y;
     }
+    // The window made only lower: the console is put back in the free half,
+    // its lower 55 %.
+    SDL_SetWindowSize(app->window(), 400, 280);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(console->Pos.y, std::floor(10 + 0.45f * (status->Pos.y - 20)));
 }
 
 TEST_F(Overlay, TheConsolesLineIsGoneOnceItCloses) {

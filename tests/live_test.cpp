@@ -525,6 +525,16 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_DOWN);
     Tap(SDLK_RETURN);
     EXPECT_EQ(run(), lines_run);
+    // Closed while going through them, the console starts again from the newest.
+    Type("pdt_size 250");
+    Tap(SDLK_RETURN);
+    Tap(SDLK_UP);
+    Tap(SDLK_UP);
+    Tap(SDLK_F6);
+    Tap(SDLK_F6);
+    Tap(SDLK_UP);
+    Tap(SDLK_RETURN);
+    EXPECT_EQ(count("] pdt_size 250"), 2);
 }
 
 TEST_F(Live, EscClosesTheInnermostThenQuits) {
