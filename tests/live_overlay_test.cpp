@@ -103,7 +103,9 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     app->host().console.execute("pdt_posy 600");
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"SetPosition","pos":[810,510]})"));
-    // A trail: the stick half way to the right.
+    // A trail: the stick half way to the right, with icons small enough
+    // that the lines between them show.
+    app->host().console.execute("pdt_size_icon 0.01");
     Key(SDLK_d);
     ASSERT_TRUE(app->frame(10));
     Key(SDLK_d, SDL_KEYUP);
