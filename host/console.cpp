@@ -152,9 +152,12 @@ void Console::load_cfg(const std::string& path) {
     // A cfg file holds a line per variable; what lies beyond the limit is not
     // read, and the problems are told once each for the first few lines, then
     // counted.
-    std::string text(kMaxCfgBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read in pieces, not into a buffer of the limit's size: a cfg file is a
+    // few KiB, and the host reads it at every load.
+    std::string text;
+    char piece[4096];
+    while (text.size() <= kMaxCfgBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxCfgBytes) {
         text.resize(kMaxCfgBytes);
         text.erase(text.find_last_of('\n') + 1);  // whole lines only
