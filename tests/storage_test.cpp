@@ -298,12 +298,12 @@ TEST_F(Storage, TheFileKeepsItsPermissionsAndAReadOnlyFileIsLeftAlone) {
 
 #ifndef _WIN32  // owners; changing one takes root, as a host run by root would be
     if (geteuid() == 0) {
-        ASSERT_EQ(chown(CfgPath().c_str(), 65534, 65534), 0);  // nobody
+        ASSERT_EQ(chown(CfgPath().c_str(), 65534, 100), 0);  // nobody, users
         Console("pdt_posx 299");
         struct stat rewritten {};
         ASSERT_EQ(stat(CfgPath().c_str(), &rewritten), 0);
         EXPECT_EQ(rewritten.st_uid, 65534u);
-        EXPECT_EQ(rewritten.st_gid, 65534u);
+        EXPECT_EQ(rewritten.st_gid, 100u);
         EXPECT_NE(ReadFile(CfgPath()).find("pdt_posx \"299\""), std::string::npos);
     }
 #endif
