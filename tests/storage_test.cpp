@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>  // the tests with writer processes
 #include <unistd.h>
+#include <vector>
 #endif
 
 #include "PersistentStorage.h"
@@ -374,15 +375,24 @@ TEST_F(Storage, ATemporaryFileAKilledWriterLeftIsRemovedByTheNextWrite) {
     LoadAndSettle();
     const auto stale = CfgPath().string() + ".0123456789abcdef.tmp";
     const auto held = CfgPath().string() + ".fedcba9876543210.tmp";
-    const auto other = CfgPath().string() + ".notmine.tmp";  // not a name this writer gives
-    for (const auto& name : {stale, held, other})
+    // Names this writer never gives, each a character away from one: a
+    // player's files, kept.
+    std::vector<std::string> others;
+    for (const char* suffix : {".notmine.tmp", ".g123456789abcdef.tmp", ".0123456789abcdeg.tmp",
+                               ".0123456789ABCDEF.tmp", "_0123456789abcdef.tmp",
+                               ".0123456789abcdef.tmq", ".0123456789abcdef0.tmp"})
+        others.push_back(CfgPath().string() + suffix);
+    for (const auto& name : {stale, held})
+        std::ofstream(name) << "partial";
+    for (const auto& name : others)
         std::ofstream(name) << "partial";
     const int fd = open(held.c_str(), O_RDONLY);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);  // a live writer, in another host
     Console("pdt_posx 300");
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(held));
-    EXPECT_TRUE(std::filesystem::exists(other));
+    for (const auto& name : others)
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
     close(fd);
     Console("pdt_posx 301");
     EXPECT_FALSE(std::filesystem::exists(held));
