@@ -23,7 +23,7 @@ go to build-mutants/results.jsonl as they come: a stopped run resumes where it
 stopped (--fresh starts over). Mutants listed in tests/equivalent-mutants.txt
 cannot change behaviour and are skipped. A mutant that does not build is
 UNVIABLE and not counted. A test run's time limit is three times its time in
-the coverage build, at least 30 s: a hang counts as killed.
+the coverage build, at least 10 s: a hang counts as killed.
 """
 import argparse
 import concurrent.futures
@@ -306,7 +306,7 @@ class Session:
             code, _ = scratch_build.build(BUILD, [target] + self.linked)
             if code != 0:
                 return "UNVIABLE", ""
-            limit = max(30.0, 3 * cost[program])
+            limit = max(10.0, 3 * cost[program])
             code, out = self.programs[program].run(by_program[program], timeout=limit,
                                                    fail_fast=True)
             if code is None:
