@@ -161,6 +161,47 @@ TEST_F(ConsoleTest, ConsoleLines) {
     console.execute("nothing 1");
     EXPECT_EQ(console.lines().back(), "[host] unknown command or variable \"nothing\"");
     EXPECT_TRUE(console.plugin_lines().empty());
+
+    // Words: blanks and tabs between them, double quotes round one that holds
+    // blanks, an empty one, or one the line ends before closing.
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+    } kLines[] = {
+        {" \t a\t b ", {"a", "b"}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"\"x\"y", {"x", "y"}},
+        {"a \"open to the end", {"a", "open to the end"}},
+        {"   ", {}},
+    };
+    for (const auto& c : kLines)
+        EXPECT_EQ(host::split_words(c.line), c.words) << c.line;
+    const std::size_t said = console.lines().size();
+    console.execute("   ");
+    EXPECT_EQ(console.lines().size(), said);
+
+    // Every notifier of a name runs, and a variable of that name is left alone.
+    int runs = 0;
+    console.register_notifier(1, "name", [&](std::vector<std::string>) { ++runs; }, "");
+    console.register_notifier(1, "name", [&](std::vector<std::string>) { ++runs; }, "");
+    console.execute("name 5");
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Value("name"), "two words");
+    EXPECT_EQ(console.lines().size(), said);
+
+    // What Tab completes: every command and variable once, in order.
+    EXPECT_EQ(console.command_names(),
+              (std::vector<std::string>{"cvarlist", "help", "name", "notify"}));
+    console.execute("help");
+    EXPECT_EQ(console.lines().end()[-2], "[host] commands: help, cvarlist, notify, name, name");
+    EXPECT_EQ(console.lines().back(),
+              "[host] NAME shows a variable's value, NAME VALUE sets it (quote a value with "
+              "blanks or a '#'); cvarlist lists them all");
+
+    // A name the console could not type back is refused, and said so.
+    EXPECT_FALSE(Free("two words", "1"));
+    EXPECT_EQ(console.lines().back(), "[host] cannot register the console variable \"two words\"");
+    EXPECT_EQ(console.variable("two words"), nullptr);
 }
 
 TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
