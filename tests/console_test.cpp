@@ -182,8 +182,10 @@ TEST_F(ConsoleTest, ConsoleLines) {
 
     // Every notifier of a name runs, and a variable of that name is left alone.
     int runs = 0;
-    console.register_notifier(1, "name", [&](std::vector<std::string>) { ++runs; }, "");
-    console.register_notifier(1, "name", [&](std::vector<std::string>) { ++runs; }, "");
+    console.register_notifier(
+        1, "name", [&](std::vector<std::string>) { ++runs; }, "");
+    console.register_notifier(
+        1, "name", [&](std::vector<std::string>) { ++runs; }, "");
     console.execute("name 5");
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(Value("name"), "two words");
