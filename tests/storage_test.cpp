@@ -378,9 +378,9 @@ TEST_F(Storage, ATemporaryFileAKilledWriterLeftIsRemovedByTheNextWrite) {
     // Names this writer never gives, each a character away from one: a
     // player's files, kept.
     std::vector<std::string> others;
-    for (const char* suffix : {".notmine.tmp", ".g123456789abcdef.tmp", ".0123456789abcdeg.tmp",
-                               ".0123456789ABCDEF.tmp", "_0123456789abcdef.tmp",
-                               ".0123456789abcdef.tmq", ".0123456789abcdef0.tmp"})
+    for (const char* suffix :
+         {".notmine.tmp", ".g123456789abcdef.tmp", ".0123456789abcdeg.tmp", ".0123456789ABCDEF.tmp",
+          "_0123456789abcdef.tmp", ".0123456789abcdef.tmq", ".0123456789abcdef0.tmp"})
         others.push_back(CfgPath().string() + suffix);
     for (const auto& name : {stale, held})
         std::ofstream(name) << "partial";
