@@ -151,9 +151,8 @@ void Console::load_cfg(const std::string& path) {
     }
     // A cfg file holds a line per variable; what lies beyond the limit is not
     // read, and the problems are told once each for the first few lines, then
-    // counted.
-    // Read in pieces, not into a buffer of the limit's size: a cfg file is a
-    // few KiB, and the host reads it at every load.
+    // counted. It is read in pieces, not into a buffer of the limit's size:
+    // a cfg file is a few KiB, and the host reads it at every load.
     std::string text;
     char piece[4096];
     while (text.size() <= kMaxCfgBytes && in.read(piece, sizeof piece).gcount() > 0)

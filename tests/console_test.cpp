@@ -180,6 +180,18 @@ TEST_F(ConsoleTest, ConsoleLines) {
     console.execute("   ");
     EXPECT_EQ(console.lines().size(), said);
 
+    // Two words after a variable's name: refused, the value kept.
+    console.execute("name two words");
+    EXPECT_EQ(console.lines().back(), "[host] name: one value expected, put it in double quotes");
+    EXPECT_EQ(Value("name"), "two words");
+    // Every variable and its value, then how many.
+    Free("another", "1");
+    console.execute("cvarlist");
+    EXPECT_EQ(console.lines().end()[-3], "[host] another = \"1\"");
+    EXPECT_EQ(console.lines().end()[-2], "[host] name = \"two words\"");
+    EXPECT_EQ(console.lines().back(), "[host] 2 variables");
+    const std::size_t listed = console.lines().size();
+
     // Every notifier of a name runs, and a variable of that name is left alone.
     int runs = 0;
     console.register_notifier(
@@ -189,11 +201,11 @@ TEST_F(ConsoleTest, ConsoleLines) {
     console.execute("name 5");
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(Value("name"), "two words");
-    EXPECT_EQ(console.lines().size(), said);
+    EXPECT_EQ(console.lines().size(), listed);
 
     // What Tab completes: every command and variable once, in order.
     EXPECT_EQ(console.command_names(),
-              (std::vector<std::string>{"cvarlist", "help", "name", "notify"}));
+              (std::vector<std::string>{"another", "cvarlist", "help", "name", "notify"}));
     console.execute("help");
     EXPECT_EQ(console.lines().end()[-2], "[host] commands: help, cvarlist, notify, name, name");
     EXPECT_EQ(console.lines().back(),
@@ -301,6 +313,32 @@ TEST_F(ConsoleTest, LoadCfgOpensOnlyRegularFilesAndReadsABoundedAmount) {
     EXPECT_EQ(said[10], "[host] " + path.string() + ":10: malformed line skipped");
     EXPECT_EQ(said[11], "[host] cfg file " + path.string() + ": " +
                             std::to_string(host::kMaxCfgBytes / 5 - 10) + " more lines skipped");
+
+    // At the edges: a last line with no line end, in a file of the limit's
+    // size exactly or one byte into a piece read; a file a line longer, whose
+    // last whole line is read and whose line cut by the limit is not.
+    const auto comment = [](std::size_t bytes) {
+        return "//" + std::string(bytes - 3, 'p') + "\n";
+    };
+    const struct {
+        std::string text;
+        const char* a;
+        const char* size;
+        bool larger;
+    } kEdges[] = {
+        {comment(host::kMaxCfgBytes - 5) + "a \"7\"", "7", "180", false},
+        {comment(4097 - 5) + "a \"6\"", "6", "180", false},
+        {comment(host::kMaxCfgBytes - 14) + "a \"8\"\nsize \"9\" //beyond\n", "8", "180", true},
+    };
+    for (const auto& edge : kEdges) {
+        console.variable("a")->set_text("0");
+        std::ofstream(path, std::ios::binary) << edge.text;
+        const std::size_t at = console.lines().size();
+        console.load_cfg(path.string());
+        EXPECT_EQ(Value("a"), edge.a) << edge.text.size();
+        EXPECT_EQ(Value("size"), edge.size) << edge.text.size();
+        EXPECT_EQ(console.lines().size(), at + edge.larger) << edge.text.size();
+    }
 }
 
 }  // namespace
