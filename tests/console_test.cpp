@@ -228,28 +228,40 @@ TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
                                              "tabs\t \t\"7\" //blanks and tabs\n"
                                              "b \"two words\" //second\n"
                                              "c \"x\" //unknown\n"
-                                             "size \"5000\" //clamped\n";
+                                             "size \"5000\" //clamped\n"
+                                             "\r\n"
+                                             "  \t// an indented comment\r\n"
+                                             "lonely\n"
+                                             " \"1\" //no name\n"
+                                             "a x\"2\" //not quoted\n"
+                                             "d \"\" //empty\n";
     Free("a", "0");
     Free("b", "0");
+    Free("d", "z");
     Free("tabs", "0");
     Ranged("size", "180", 1, 800);
     int changes = 0;
     console.variable("a")->addOnValueChanged(1, [&](std::string, CVarWrapper) { ++changes; });
     const auto before = ReadFile(path);
+    const std::size_t at = console.lines().size();
     console.load_cfg(path.string());
     EXPECT_EQ(Value("a"), "1");
     EXPECT_EQ(Value("b"), "two words");
     EXPECT_EQ(Value("size"), "800");
     EXPECT_EQ(Value("tabs"), "7");
+    EXPECT_EQ(Value("d"), "");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ReadFile(path), before);  // loading never writes
     const auto& lines = console.lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "[host] " + path.string() + ":2: malformed line skipped"),
-              lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "[host] " + path.string() + ":5: unknown variable \"c\""),
-              lines.end());
+    const std::string at_line = "[host] " + path.string() + ":";
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + at, lines.end()),
+              (std::vector<std::string>{
+                  at_line + "2: malformed line skipped",
+                  at_line + "5: unknown variable \"c\"",
+                  at_line + "9: malformed line skipped",
+                  at_line + "10: malformed line skipped",
+                  at_line + "11: malformed line skipped",
+              }));
 
     // No file yet is the normal first start: nothing is said.
     const std::size_t said = lines.size();
