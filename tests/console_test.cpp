@@ -161,6 +161,10 @@ TEST_F(ConsoleTest, ConsoleLines) {
     console.execute("nothing 1");
     EXPECT_EQ(console.lines().back(), "[host] unknown command or variable \"nothing\"");
     EXPECT_TRUE(console.plugin_lines().empty());
+    // The plugin's log shows among the host's lines, as it is.
+    console.plugin_log("from the plugin");
+    EXPECT_EQ(console.plugin_lines(), std::vector<std::string>{"from the plugin"});
+    EXPECT_EQ(console.lines().back(), "from the plugin");
 
     // Words: blanks and tabs between them, double quotes round one that holds
     // blanks, an empty one, or one the line ends before closing.
@@ -262,6 +266,16 @@ TEST_F(ConsoleTest, LoadCfgAppliesGoodLinesAndReportsTheRest) {
                   at_line + "10: malformed line skipped",
                   at_line + "11: malformed line skipped",
               }));
+
+    // As many problems as are told one by one: no count follows.
+    std::string broken;
+    for (int i = 0; i < host::kToldCfgProblems; ++i)
+        broken += "broken line\n";
+    std::ofstream(path, std::ios::binary) << broken;
+    const std::size_t told = lines.size();
+    console.load_cfg(path.string());
+    EXPECT_EQ(lines.size(), told + host::kToldCfgProblems);
+    EXPECT_EQ(lines.back(), at_line + "10: malformed line skipped");
 
     // No file yet is the normal first start: nothing is said.
     const std::size_t said = lines.size();
