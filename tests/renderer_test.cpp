@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include "animation.h"
 #include "drawlist_sink.h"
 #include "raster.h"
 #include "plugin_fixture.h"
@@ -404,6 +405,50 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
         }
     }
     ImGui::DestroyContext(context);
+}
+
+// An animation's limits: a frame 1 to 16384 pixels on a side, shown from
+// 0 to kLongestAnimationMs; the bytes held in memory are overwritten only
+// where they were written.
+TEST(Animation, FramesOutsideItsLimitsAreRefused) {
+    const std::string kSize = "an animation frame must be 1 to 16384 pixels on a side";
+    const std::string kLong = "the session is too long to animate";
+    const struct {
+        int width, height;
+        long long start_ms;
+        std::string error;
+    } kFrames[] = {
+        {1, 1, 0, ""},
+        {16384, 1, 0, ""},
+        {1, 16384, 0, ""},
+        {0, 1, 0, kSize},
+        {1, 0, 0, kSize},
+        {16385, 1, 0, kSize},
+        {1, 16385, 0, kSize},
+        {1, 1, -1, kLong},
+        {1, 1, pictures::kLongestAnimationMs, ""},
+        {1, 1, pictures::kLongestAnimationMs + 1, kLong},
+    };
+    for (const auto& frame : kFrames) {
+        pictures::Image image{frame.width, frame.height, {}};
+        image.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0xFF000000);
+        pictures::AnimationBytes bytes;
+        pictures::AnimationWriter writer(bytes);
+        std::string error;
+        EXPECT_EQ(writer.add(image, frame.start_ms, error), frame.error.empty())
+            << frame.width << "x" << frame.height << " at " << frame.start_ms;
+        EXPECT_EQ(error, frame.error);
+    }
+
+    pictures::AnimationBytes held;
+    held.write("abcdef");
+    EXPECT_TRUE(held.overwrite(2, "XY"));
+    EXPECT_TRUE(held.overwrite(4, "ef"));
+    EXPECT_TRUE(held.overwrite(6, ""));
+    EXPECT_EQ(held.bytes(), "abXYef");
+    EXPECT_FALSE(held.overwrite(5, "XY"));
+    EXPECT_FALSE(held.overwrite(7, ""));
+    EXPECT_EQ(held.bytes(), "abXYef");
 }
 
 }  // namespace
