@@ -3,7 +3,7 @@
 # committed seed corpus for a bounded time: PADTRAIL_FUZZ_SECONDS, 30 by default.
 # For a longer hunt: PADTRAIL_FUZZ_SECONDS=3600 bash scripts/fuzz.sh
 # PADTRAIL_FUZZ_PLAIN=1 builds them without the sanitizers (build-fuzz-plain):
-# about three times the inputs a second, but only the targets' own checks and
+# up to three times the inputs a second, but only the targets' own checks and
 # crashes find a fault.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
