@@ -2,10 +2,10 @@
 # Builds everything and runs the tests twice: a plain build, then one with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any report fails.
 # Then the robustness gates: a full demo session under valgrind's memcheck,
-# a whole padtrail-live session with leak checks on, and each fuzz target for a
-# short bounded time. Then the Windows build's tests under Wine and the
-# crosscheck between the two systems. Last, the release packages, installed and
-# run away from the build trees.
+# a whole padtrail-live session with leak checks on, the flags of both forms
+# of the fuzz build, and each fuzz target for a short bounded time. Then the
+# Windows build's tests under Wine and the crosscheck between the two systems.
+# Last, the release packages, installed and run away from the build trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,6 +31,8 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 bash scripts/live-leakcheck.sh
 
 bash scripts/memcheck.sh
+# Both forms of the fuzz build, configured only; then the sanitized one, fuzzing.
+bash tests/setup/fuzz_builds_test.sh >/dev/null
 bash scripts/fuzz.sh
 # The Windows libraries' cache as a fresh machine meets it, whatever this one has.
 bash tests/setup/windows_deps_test.sh >/dev/null
@@ -41,6 +43,7 @@ bash tests/setup/install_test.sh padtrail-out/packages
 # set -e stopped at the first failure; here everything passed.
 tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
 windows=$(ctest --test-dir build-windows -N | sed -n 's/^Total Tests: *//p')
-echo "checks: $((2 * tests + windows + 8)) passed, 0 failed (${tests} test files in two Linux" \
-  "builds, ${windows} under Wine, the live leak check, memcheck, three fuzz targets, the" \
-  "Windows libraries' cache on a fresh machine, the Linux/Windows crosscheck, the installs)"
+echo "checks: $((2 * tests + windows + 9)) passed, 0 failed (${tests} test files in two Linux" \
+  "builds, ${windows} under Wine, the live leak check, memcheck, both fuzz builds' flags," \
+  "three fuzz targets, the Windows libraries' cache on a fresh machine, the Linux/Windows" \
+  "crosscheck, the installs)"
