@@ -24,9 +24,12 @@ stopped (--fresh starts over). Mutants listed in tests/equivalent-mutants.txt
 cannot change behaviour and are skipped. A mutant that does not build is
 UNVIABLE and not counted. A test run's time limit is three times its time in
 the coverage build, at least 10 s: a hang counts as killed.
+One run at a time uses build-mutants/: a second stops at once and names the
+first's process. For two at once, run them from two clones.
 """
 import argparse
 import concurrent.futures
+import fcntl
 import json
 import os
 import random
@@ -317,9 +320,27 @@ class Session:
         return None
 
 
+def hold_work_folder():
+    """One run at a time in build-mutants/: a second would empty the first's
+    scratch folder under its tests and mutate the tree it builds. The lock
+    ends with the process, however it ends."""
+    lock = open(os.path.join(WORK, "lock"), "a+")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        lock.seek(0)
+        sys.exit("mutants: another run is using build-mutants/ (process {}); wait for it or "
+                 "stop it".format(lock.read().strip() or "unknown"))
+    lock.truncate(0)
+    lock.write(str(os.getpid()))
+    lock.flush()
+    return lock
+
+
 def run(mutants, results, equivalent):
     wanted = {m["id"] for m in mutants}
     todo = [m for m in mutants if m["id"] not in results]
+    _lock = hold_work_folder()  # held while this run lasts
     session = Session()
     progress("mutants: {} to run, {} done before; set-up took {:.0f} s".format(
         len(todo), len(mutants) - len(todo), session.setup_seconds))
