@@ -61,7 +61,6 @@ bool AnimationWriter::add(const Image& image, long long start_ms, std::string& e
         started_ = true;
         shown_.width = image.width;
         shown_.height = image.height;
-        shown_.pixels.assign(std::size_t(image.width) * image.height, kBackground);
     } else if (image.width != shown_.width || image.height != shown_.height) {
         error = "animation frames differ in size";
         return false;
@@ -92,27 +91,28 @@ bool AnimationWriter::add(const Image& image, long long start_ms, std::string& e
 // is shown, lasting until `end_ms`.
 bool AnimationWriter::emit_pending(long long end_ms, std::string& error) {
     const int width = shown_.width, height = shown_.height;
-    int left = width, top = height, right = -1, bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* now = &pending_.pixels[std::size_t(y) * width];
-        const std::uint32_t* before = &shown_.pixels[std::size_t(y) * width];
-        for (int x = 0; x < width; ++x) {
-            if (now[x] != before[x]) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+    // A reader starts from a clear canvas: the first frame is whole.
+    int left = 0, top = 0, right = width - 1, bottom = height - 1;
+    if (framed_) {
+        left = width;
+        top = height;
+        right = bottom = -1;
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* now = &pending_.pixels[std::size_t(y) * width];
+            const std::uint32_t* before = &shown_.pixels[std::size_t(y) * width];
+            for (int x = 0; x < width; ++x) {
+                if (now[x] != before[x]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
             }
         }
+        if (right < 0)  // nothing changed: one pixel, as it is
+            left = right = top = bottom = 0;
     }
-    if (!framed_) {  // a reader starts from a clear canvas: the first frame is whole
-        left = top = 0;
-        right = width - 1;
-        bottom = height - 1;
-        framed_ = true;
-    } else if (right < 0) {  // nothing changed: one pixel, as it is
-        left = right = top = bottom = 0;
-    }
+    framed_ = true;
     // A frame's offset is stored halved: it starts on an even pixel.
     left &= ~1;
     top &= ~1;

@@ -1,11 +1,13 @@
 // Drawing the view, checked call by call on the recorded canvas, as a canvas
 // trace, and as a picture.
 #include <climits>
+#include <fstream>
 #include <map>
 
 #include <fmt/format.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "animation.h"
 #include "drawlist_sink.h"
@@ -449,6 +451,92 @@ TEST(Animation, FramesOutsideItsLimitsAreRefused) {
     EXPECT_FALSE(held.overwrite(5, "XY"));
     EXPECT_FALSE(held.overwrite(7, ""));
     EXPECT_EQ(held.bytes(), "abXYef");
+}
+
+// Pictures as rows of K (black) and W (white), rows split by '/'.
+pictures::Image Picture(const std::string& rows) {
+    pictures::Image image{
+        int(rows.find('/') == std::string::npos ? rows.size() : rows.find('/')), 0, {}};
+    for (char c : rows)
+        if (c != '/')
+            image.pixels.push_back(c == 'W' ? 0xFFFFFFFF : 0xFF000000);
+    image.height = int(image.pixels.size()) / image.width;
+    return image;
+}
+
+std::string Rows(const std::vector<std::uint32_t>& pixels, int width) {
+    std::string rows;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        rows += std::string(i && i % width == 0 ? "/" : "") + (pixels[i] == 0xFFFFFFFF ? 'W' : 'K');
+    return rows;
+}
+
+// What a reader shows of frames added one by one: a picture again lengthens
+// the one shown, one at the same start replaces it, each frame is the
+// rectangle that changed (from an even pixel) or one pixel when nothing did;
+// frames of another size or earlier than one added before are refused.
+TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, long long>> added;
+        std::string error;  // of the last one added; empty: finished at 200 ms
+        std::vector<std::string> shown;
+        std::vector<int> ends_ms;
+    } kCases[] = {
+        {"a picture again", {{"KKKK", 0}, {"KKKK", 100}}, "", {"KKKK"}, {200}},
+        {"the same start",
+         {{"KKKK", 0}, {"WKKK", 100}, {"WKKW", 100}},
+         "",
+         {"KKKK", "WKKW"},
+         {100, 200}},
+        {"nothing changed",
+         {{"KKKK", 0}, {"WKKK", 100}, {"KKKK", 100}},
+         "",
+         {"KKKK", "KKKK"},
+         {100, 200}},
+        {"an odd first column",
+         {{"KKKK/KKKK", 0}, {"KKKK/KKKW", 100}},
+         "",
+         {"KKKK/KKKK", "KKKK/KKKW"},
+         {100, 200}},
+        {"another width", {{"KKKK", 0}, {"KKK", 100}}, "animation frames differ in size", {}, {}},
+        {"another height", {{"KK", 0}, {"KK/KK", 100}}, "animation frames differ in size", {}, {}},
+        {"earlier",
+         {{"KKKK", 0}, {"WKKK", 100}, {"KKKK", 50}},
+         "animation frames out of order",
+         {},
+         {}},
+        {"earlier than a lengthened one",
+         {{"KKKK", 0}, {"KKKK", 100}, {"WKKK", 50}},
+         "animation frames out of order",
+         {},
+         {}},
+    };
+    const auto path = std::filesystem::temp_directory_path() /
+                      fmt::format("padtrail-animation-test-{}.webp", ::getpid());
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        pictures::AnimationBytes bytes;
+        pictures::AnimationWriter writer(bytes);
+        std::string error;
+        for (std::size_t i = 0; i < c.added.size(); ++i)
+            EXPECT_EQ(writer.add(Picture(c.added[i].first), c.added[i].second, error),
+                      i + 1 < c.added.size() || c.error.empty())
+                << i;
+        EXPECT_EQ(error, c.error);
+        if (!c.error.empty())
+            continue;
+        ASSERT_TRUE(writer.finish(200, error)) << error;
+        std::ofstream(path, std::ios::binary) << bytes.bytes();
+        pictures::DecodedAnimation decoded;
+        ASSERT_TRUE(pictures::read_animation(path, decoded, error)) << error;
+        std::vector<std::string> shown;
+        for (const auto& frame : decoded.frames)
+            shown.push_back(Rows(frame, decoded.width));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(decoded.ends_ms, c.ends_ms);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
