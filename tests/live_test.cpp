@@ -494,6 +494,11 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_RETURN);
     EXPECT_TRUE(Said("] pdt_size_jump_icon"));
     EXPECT_TRUE(Said("pdt_size_jump_icon = \"0.09\""));
+    Type("pdt_color_d");  // completed as far as the names agree, shorter than each
+    Tap(SDLK_TAB);
+    Tap(SDLK_RETURN);
+    const auto& said = app->host().console.lines();
+    EXPECT_NE(std::find(said.begin(), said.end(), "] pdt_color_default_"), said.end());
     Type("pdt_si");
     Tap(SDLK_TAB);
     EXPECT_TRUE(Said("pdt_size  pdt_size_icon  pdt_size_jump_icon  pdt_size_line"));
@@ -955,6 +960,9 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     };
     for (const auto& row : rows)
         app->host().console.execute(fmt::format("{} \"#{:06X}FF\"", row.variable, row.rgb));
+    // The console keeps channels beyond 0 to 255 as they are given; the swatch
+    // shows each at its nearest end, not spilled into the next channel.
+    app->host().console.execute("pdt_color_default_start \"(300.5, -4, 0, 999)\"");
     ImVec2 at, size;
     while (app->frame(1)) {
         const ImGuiWindow* legend = ImGui::FindWindowByName("Colours");

@@ -16,9 +16,8 @@ namespace {
 
 constexpr float kMargin = 10;
 
+// Clear while the plugin is unloaded: a handle to no variable reads as zeros.
 ImU32 swatch(host::ConsoleVariable* variable) {
-    if (!variable)
-        return IM_COL32(0, 0, 0, 0);
     const LinearColor c = CVarWrapper(variable, 0).getColorValue();
     auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); };
     return IM_COL32(byte(c.R), byte(c.G), byte(c.B), byte(c.A));
