@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <webp/demux.h>
 
 #include "animation.h"
 #include "drawlist_sink.h"
@@ -482,33 +483,55 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
         std::string error;  // of the last one added; empty: finished at 200 ms
         std::vector<std::string> shown;
         std::vector<int> ends_ms;
+        std::vector<std::string> rectangles;  // each frame's, as stored
     } kCases[] = {
-        {"a picture again", {{"KKKK", 0}, {"KKKK", 100}}, "", {"KKKK"}, {200}},
+        {"a picture again", {{"KKKK", 0}, {"KKKK", 100}}, "", {"KKKK"}, {200}, {"0,0 4x1"}},
         {"the same start",
          {{"KKKK", 0}, {"WKKK", 100}, {"WKKW", 100}},
          "",
          {"KKKK", "WKKW"},
-         {100, 200}},
+         {100, 200},
+         {"0,0 4x1", "0,0 4x1"}},
         {"nothing changed",
          {{"KKKK", 0}, {"WKKK", 100}, {"KKKK", 100}},
          "",
          {"KKKK", "KKKK"},
-         {100, 200}},
+         {100, 200},
+         {"0,0 4x1", "0,0 1x1"}},
         {"an odd first column",
          {{"KKKK/KKKK", 0}, {"KKKK/KKKW", 100}},
          "",
          {"KKKK/KKKK", "KKKK/KKKW"},
-         {100, 200}},
-        {"another width", {{"KKKK", 0}, {"KKK", 100}}, "animation frames differ in size", {}, {}},
-        {"another height", {{"KK", 0}, {"KK/KK", 100}}, "animation frames differ in size", {}, {}},
+         {100, 200},
+         {"0,0 4x2", "2,0 2x2"}},
+        {"a change inside",
+         {{"WKKKKK/KKKKKK/KKKKKK/KKKKKK/KKKKKK", 0}, {"WKKKKK/KKKKKK/KKWKKK/KKKWKK/KKKKKK", 100}},
+         "",
+         {"WKKKKK/KKKKKK/KKKKKK/KKKKKK/KKKKKK", "WKKKKK/KKKKKK/KKWKKK/KKKWKK/KKKKKK"},
+         {100, 200},
+         {"0,0 6x5", "2,2 2x2"}},
+        {"another width",
+         {{"KKKK", 0}, {"KKK", 100}},
+         "animation frames differ in size",
+         {},
+         {},
+         {}},
+        {"another height",
+         {{"KK", 0}, {"KK/KK", 100}},
+         "animation frames differ in size",
+         {},
+         {},
+         {}},
         {"earlier",
          {{"KKKK", 0}, {"WKKK", 100}, {"KKKK", 50}},
          "animation frames out of order",
+         {},
          {},
          {}},
         {"earlier than a lengthened one",
          {{"KKKK", 0}, {"KKKK", 100}, {"WKKK", 50}},
          "animation frames out of order",
+         {},
          {},
          {}},
     };
@@ -535,6 +558,21 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
             shown.push_back(Rows(frame, decoded.width));
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(decoded.ends_ms, c.ends_ms);
+        const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.bytes().data()),
+                            bytes.bytes().size()};
+        WebPDemuxer* demux = WebPDemux(&data);
+        ASSERT_NE(demux, nullptr);
+        std::vector<std::string> rectangles;
+        WebPIterator frame;
+        if (WebPDemuxGetFrame(demux, 1, &frame)) {
+            do
+                rectangles.push_back(fmt::format("{},{} {}x{}", frame.x_offset, frame.y_offset,
+                                                 frame.width, frame.height));
+            while (WebPDemuxNextFrame(&frame));
+            WebPDemuxReleaseIterator(&frame);
+        }
+        WebPDemuxDelete(demux);
+        EXPECT_EQ(rectangles, c.rectangles);
     }
     std::filesystem::remove(path);
 }
