@@ -18,7 +18,8 @@ test case alone and records the lines it runs (build-mutants/coverage-map.json,
 made again only when the sources change). Each mutant then rebuilds only the
 test programs that reach its line, with the programs they start, and runs only
 the test cases that reach it, stopping at the first failure; a mutant they all
-pass is confirmed by the whole suite before it is called a survivor. Results
+pass is confirmed by the whole suite before it is called a survivor (first by
+the test cases that last killed a mutant of its file). Results
 go to build-mutants/results.jsonl as they come: a stopped run resumes where it
 stopped (--fresh starts over). Mutants listed in tests/equivalent-mutants.txt
 cannot change behaviour and are skipped. A mutant that does not build is
@@ -238,6 +239,7 @@ class Session:
             sys.exit("mutants: the unmutated tree fails its tests: " + ", ".join(failed))
         self.suite_limit = max(60.0, 3 * (time.time() - begun))
         self.programs = {p.name: p for p in scratch_build.test_programs(BUILD)}
+        self.killers = {}  # file: its latest killing test cases
         self.linked = scratch_build.linked_targets(BUILD)
         self.setup_seconds = time.time() - started
 
@@ -261,15 +263,41 @@ class Session:
                 verdict = self.covering_tests(cases)
                 if verdict:
                     return verdict
-            # Nothing that reaches the line failed: the rest of the suite decides.
+            # Nothing that reaches the line failed: the rest of the suite decides,
+            # first the tests that last killed a mutant of this file.
             code, out = scratch_build.build(BUILD)
             if code != 0:
                 return "UNVIABLE", ""
-            return self.rest_of_suite(cases) or ("SURVIVED", "")
+            verdict, tried = self.recent_killers(mutant["file"], cases)
+            return verdict or self.rest_of_suite(cases + tried) or ("SURVIVED", "")
         finally:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original)
             os.remove(MUTATING)
+
+    def remember_killer(self, path, killer):
+        """A killing test case of a file, newest first. A line no test is
+        mapped to (a table's initializer, run before main) is often killed
+        by the test case that killed its neighbours."""
+        program, _, case = killer.partition(":")
+        if program not in self.programs or "." not in case or " " in case:
+            return  # a timeout or a crash names no test case
+        found = self.killers.setdefault(path, [])
+        if killer in found:
+            found.remove(killer)
+        found.insert(0, killer)
+        del found[3:]
+
+    def recent_killers(self, path, already_run):
+        tried = [k for k in self.killers.get(path, []) if k not in already_run]
+        for killer in tried:
+            program, _, case = killer.partition(":")
+            code, out = self.programs[program].run([case], timeout=self.suite_limit)
+            if code is None:
+                return ("KILLED", program + ": timeout"), tried
+            if code != 0:
+                return ("KILLED", killer), tried
+        return None, tried
 
     def rest_of_suite(self, already_run):
         """Every test case but those that already passed, two programs at a time."""
@@ -342,6 +370,9 @@ def run(mutants, results, equivalent):
     todo = [m for m in mutants if m["id"] not in results]
     _lock = hold_work_folder()  # held while this run lasts
     session = Session()
+    for entry in results.values():  # in the order they were found
+        if entry["result"] == "KILLED":
+            session.remember_killer(entry["file"], entry["killer"])
     progress("mutants: {} to run, {} done before; set-up took {:.0f} s".format(
         len(todo), len(mutants) - len(todo), session.setup_seconds))
     started = time.time()
@@ -353,6 +384,8 @@ def run(mutants, results, equivalent):
                 result, killer = "EQUIVALENT", equivalent[key]
             else:
                 result, killer = session.run_one(m)
+                if result == "KILLED":
+                    session.remember_killer(m["file"], killer)
             entry = {k: m[k] for k in ("id", "file", "line", "operator", "original", "mutated")}
             entry.update(result=result, killer=killer, seconds=round(time.time() - begun, 1))
             out.write(json.dumps(entry) + "\n")
