@@ -40,8 +40,9 @@ bool AnimationWriter::add(const Image& image, long long start_ms, std::string& e
         return false;
     }
     if (!started_) {
-        if (image.width < 1 || image.height < 1 || image.width > 16384 || image.height > 16384) {
-            error = "an animation frame must be 1 to 16384 pixels on a side";
+        // The encoder's limit (WEBP_MAX_DIMENSION), below what the format could hold.
+        if (image.width < 1 || image.height < 1 || image.width > 16383 || image.height > 16383) {
+            error = "an animation frame must be 1 to 16383 pixels on a side";
             return false;
         }
         // RIFF, then the canvas (VP8X, animated) and the animation's own

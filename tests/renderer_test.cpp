@@ -410,11 +410,11 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
     ImGui::DestroyContext(context);
 }
 
-// An animation's limits: a frame 1 to 16384 pixels on a side, shown from
+// An animation's limits: a frame 1 to 16383 pixels on a side, shown from
 // 0 to kLongestAnimationMs; the bytes held in memory are overwritten only
 // where they were written.
 TEST(Animation, FramesOutsideItsLimitsAreRefused) {
-    const std::string kSize = "an animation frame must be 1 to 16384 pixels on a side";
+    const std::string kSize = "an animation frame must be 1 to 16383 pixels on a side";
     const std::string kLong = "the session is too long to animate";
     const struct {
         int width, height;
@@ -422,12 +422,12 @@ TEST(Animation, FramesOutsideItsLimitsAreRefused) {
         std::string error;
     } kFrames[] = {
         {1, 1, 0, ""},
-        {16384, 1, 0, ""},
-        {1, 16384, 0, ""},
+        {16383, 1, 0, ""},
+        {1, 16383, 0, ""},
         {0, 1, 0, kSize},
         {1, 0, 0, kSize},
-        {16385, 1, 0, kSize},
-        {1, 16385, 0, kSize},
+        {16384, 1, 0, kSize},
+        {1, 16384, 0, kSize},
         {1, 1, -1, kLong},
         {1, 1, pictures::kLongestAnimationMs, ""},
         {1, 1, pictures::kLongestAnimationMs + 1, kLong},
@@ -441,6 +441,9 @@ TEST(Animation, FramesOutsideItsLimitsAreRefused) {
         EXPECT_EQ(writer.add(image, frame.start_ms, error), frame.error.empty())
             << frame.width << "x" << frame.height << " at " << frame.start_ms;
         EXPECT_EQ(error, frame.error);
+        if (frame.error.empty() && frame.start_ms == 0) {  // and the encoder takes it
+            EXPECT_TRUE(writer.finish(100, error)) << frame.width << "x" << frame.height << error;
+        }
     }
 
     pictures::AnimationBytes held;
