@@ -949,6 +949,11 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     const pictures::DecodedAnimation view = Animation(Path("view.webp"));
     EXPECT_EQ(view.width, 224);
     EXPECT_EQ(view.height, 224);
+    // A view of one pixel has the smallest margin, 8.
+    ASSERT_EQ(RunScript("console pdt_size 1\nframe 1\n", {"--animation", Path("speck.webp")}), 0)
+        << err.str();
+    EXPECT_EQ(Animation(Path("speck.webp")).width, 17);
+    EXPECT_EQ(Animation(Path("speck.webp")).height, 17);
     // Frames before the view first shows are that region, empty; a session
     // that never shows it animates the whole screen, empty.
     const std::vector<std::uint32_t> empty(224 * 224, pictures::kBackground);
