@@ -543,8 +543,38 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
 }
 
 TEST_F(Live, EscClosesTheInnermostThenQuits) {
-    Start();
+    padtrail_live::Options options;
+    options.size = {1280, 960};  // tall enough for the first colour to show unscrolled
+    Start(options);
     ASSERT_TRUE(app->frame(1));
+    // A colour picker's menu first: right-clicked open on the first colour's
+    // first field (found by hovering down the settings window), then the window.
+    Key(SDLK_F2);
+    ASSERT_TRUE(app->frame(0));
+    ImGuiWindow* settings = ImGui::FindWindowByName("Padtrail###PluginSettings");
+    ASSERT_NE(settings, nullptr);
+    const ImGuiID field = ImHashStr("##X", 0, ImHashStr("Default Start Color", 0, settings->ID));
+    const int x = static_cast<int>(settings->Pos.x + settings->WindowPadding.x) + 8;
+    int y = static_cast<int>(settings->Pos.y);
+    for (; y < static_cast<int>(settings->Pos.y + settings->Size.y); y += 3) {
+        SDL_WarpMouseInWindow(app->window(), x, y);
+        ASSERT_TRUE(app->frame(0));
+        if (GImGui->HoveredId == field)
+            break;
+    }
+    ASSERT_EQ(GImGui->HoveredId, field) << "no colour field found";
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, x, y);
+    ASSERT_TRUE(app->frame(0));
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, x, y);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+    Tap(SDLK_ESCAPE);
+    EXPECT_FALSE(
+        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+    EXPECT_TRUE(settings->Active);
+    Tap(SDLK_ESCAPE);
+    EXPECT_FALSE(settings->Active);
+
     for (SDL_Keycode key : {SDLK_F11, SDLK_F1, SDLK_F2, SDLK_F6})
         Key(key);
     ASSERT_TRUE(app->frame(0));
