@@ -813,6 +813,14 @@ TEST_F(Runner, AnOutputIsReplacedOnlyWhenItIsCompleteAndOnlyWhereItLands) {
     reader.join();
     EXPECT_TRUE(piped.starts_with("Padtrail Plugin loaded!\n")) << piped;
     EXPECT_TRUE(std::filesystem::is_fifo(Path("pipe")));
+    // An animation too: held until its header is complete, then written whole.
+    std::thread animation_reader([&] { piped = ReadBytes(Path("pipe")); });
+    EXPECT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--animation", Path("pipe")}), 0)
+        << err.str();
+    close(open(Path("pipe").c_str(), O_WRONLY | O_NONBLOCK));
+    animation_reader.join();
+    std::ofstream(Path("piped.webp"), std::ios::binary) << piped;
+    EXPECT_EQ(Animation(Path("piped.webp")).frames.size(), 1u);
 #endif
     // Nothing else is left in the folder: no temporary file.
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
@@ -966,6 +974,11 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     EXPECT_EQ(late.width, 224);
     EXPECT_TRUE(late.frames[0] == empty);
     EXPECT_TRUE(late.frames[1] == view.frames[0]);
+    // The animation starts at its first frame, however late in the session,
+    // and lasts to the session's end.
+    ASSERT_EQ(RunScript("wait 1\nframe 1\nwait 2\n", {"--animation", Path("after.webp")}), 0)
+        << err.str();
+    EXPECT_EQ(Animation(Path("after.webp")).ends_ms, (std::vector<int>{2000}));
     ASSERT_EQ(RunScript("console pdt_enable 0\nframe 2\n",
                         {"--screen", "320x200", "--animation", Path("never.webp")}),
               0)
