@@ -965,12 +965,15 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     // Frames before the view first shows are that region, empty; a session
     // that never shows it animates the whole screen, empty.
     const std::vector<std::uint32_t> empty(224 * 224, pictures::kBackground);
-    ASSERT_EQ(RunScript("console pdt_enable 0\nframe 1\nwait 0.1\nconsole pdt_enable 1\nframe 1\n",
+    // (The saved settings load 0.1 s in: the view is switched off after that.)
+    ASSERT_EQ(RunScript("wait 0.2\nconsole pdt_enable 0\nframe 1\nwait 0.1\nframe 1\nwait 0.1\n"
+                        "console pdt_enable 1\nframe 1\n",
                         {"--animation", Path("late.webp")}),
               0)
         << err.str();
     const pictures::DecodedAnimation late = Animation(Path("late.webp"));
     ASSERT_EQ(late.frames.size(), 2u);
+    EXPECT_EQ(late.ends_ms, (std::vector<int>{200, 217}));  // from the first frame waiting
     EXPECT_EQ(late.width, 224);
     EXPECT_TRUE(late.frames[0] == empty);
     EXPECT_TRUE(late.frames[1] == view.frames[0]);
