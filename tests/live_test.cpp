@@ -655,6 +655,36 @@ TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     EXPECT_NE(recording.find("pdt_posx\" \"320\"\n"), std::string::npos) << recording;
 }
 
+// The view is lost when no column or row of its square is in the window
+// above the status bar; a single one in is enough to find it.
+TEST(ViewLost, OnlyWhenNoPixelOfTheSquareIsInTheWindow) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().DisplaySize = ImVec2(400, 300);
+    const int bar = static_cast<int>(ImGui::GetFrameHeight());
+    const struct {
+        padtrail_live::ViewSquare view;
+        bool lost;
+    } kCases[] = {
+        {{200, 150, 50, 100}, false},
+        {{-20, 150, 50, 100}, false},  // partly out on the left
+        {{200, -20, 50, 100}, false},  // and at the top
+        {{-49, 150, 50, 100}, false},  // its last column at 0
+        {{-50, 150, 50, 100}, true},
+        {{-50, 150, 50, 101}, false},  // an odd size: one column more
+        {{-51, 150, 50, 101}, true},
+        {{200, -49, 50, 100}, false},
+        {{200, -50, 50, 100}, true},
+        {{449, 150, 50, 100}, false},  // its first column at 399
+        {{450, 150, 50, 100}, true},
+        {{200, 300 - bar + 49, 50, 100}, false},  // its first row just above the status bar
+        {{200, 300 - bar + 50, 50, 100}, true},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(padtrail_live::HostWindows::view_lost(c.view), c.lost)
+            << c.view.centre_x << "," << c.view.centre_y << " size " << c.view.size;
+    ImGui::DestroyContext(context);
+}
+
 TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     std::ofstream(Path("play.txt")) << "tick 3 0.5 0 0\n";
     padtrail_live::Options options;

@@ -173,9 +173,11 @@ bool HostWindows::typing() const {
     return !hidden_ && (ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_));
 }
 
+// The square spans centre - half to centre - half + size, its far edge
+// excluded: it is lost when no column or row of it is in the window.
 bool HostWindows::view_lost(ViewSquare v) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    return v.centre_x + v.half < 0 || v.centre_y + v.half < 0 ||
+    return v.centre_x - v.half + v.size <= 0 || v.centre_y - v.half + v.size <= 0 ||
            static_cast<float>(v.centre_x - v.half) >= display.x ||
            static_cast<float>(v.centre_y - v.half) >= display.y - ImGui::GetFrameHeight();
 }
