@@ -540,6 +540,20 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_UP);
     Tap(SDLK_RETURN);
     EXPECT_EQ(count("] pdt_size 250"), 2);
+
+    // A click away from the console and the view gives the keyboard back to
+    // the game while the console stays open: d moves the stick again.
+    SDL_WarpMouseInWindow(app->window(), 5, 5);
+    ASSERT_TRUE(app->frame(0));
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5);
+    ASSERT_TRUE(app->frame(0));
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    Key(SDLK_d);
+    ASSERT_TRUE(app->frame(24));
+    EXPECT_TRUE(ImGui::FindWindowByName("Console")->Active);
+    EXPECT_NE(app->status().find("stick +1.00 "), std::string::npos) << app->status();
 }
 
 TEST_F(Live, EscClosesTheInnermostThenQuits) {
