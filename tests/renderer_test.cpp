@@ -3,11 +3,11 @@
 #include <climits>
 #include <fstream>
 #include <map>
+#include <random>
 
 #include <fmt/format.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 #include <webp/demux.h>
 
 #include "animation.h"
@@ -545,7 +545,7 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
          {}},
     };
     const auto path = std::filesystem::temp_directory_path() /
-                      fmt::format("padtrail-animation-test-{}.webp", ::getpid());
+                      fmt::format("padtrail-animation-test-{:x}.webp", std::random_device{}());
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         pictures::AnimationBytes bytes;
