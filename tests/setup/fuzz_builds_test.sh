@@ -11,12 +11,7 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-failures=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
+source "$repo/tests/setup/check.sh"
 # Whether a configured build's compile or link lines hold a flag (grep
 # without -q reads to the end: no broken pipe under pipefail).
 has_flag() { grep -E '^ *(FLAGS|LINK_FLAGS) = ' "$1/build.ninja" | grep -e "$2" >/dev/null; }

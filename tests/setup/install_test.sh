@@ -21,12 +21,7 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$repo/build/CMakeCache.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-failures=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
+source "$repo/tests/setup/check.sh"
 # A PNG's width and height from its header.
 png_size() { od -An -tu4 --endian=big -j16 -N8 "$1" | awk '{print $1 "x" $2}'; }
 # Runs a program in a fresh folder of its own: the demo's pictures, or a

@@ -19,12 +19,7 @@ echo "$@" >>"${PADTRAIL_WINDOWS_CACHE%/cache}/builds"
 mkdir -p "$1/lib" && touch "$1/lib/libstandin.a"
 STANDIN
 
-failures=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; failures=$((failures + 1)); fi
-}
+source "$repo/tests/setup/check.sh"
 builds() { [ -f "$scratch/builds" ] && wc -l <"$scratch/builds" || echo 0; }
 run() { (cd "$scratch/caller" && bash "$repo/scripts/windows-deps.sh" "$@") >"$scratch/out" 2>&1; }
 
