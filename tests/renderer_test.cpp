@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 #include <imgui.h>
 #include <nlohmann/json.hpp>
-#include <webp/demux.h>
 
 #include "animation.h"
 #include "drawlist_sink.h"
@@ -475,6 +474,26 @@ std::string Rows(const std::vector<std::uint32_t>& pixels, int width) {
     return rows;
 }
 
+// Each frame's rectangle as its ANMF chunk stores it (readers differ in how
+// far they trust it, so it is read here byte by byte).
+std::vector<std::string> StoredRectangles(const std::string& webp) {
+    auto le = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(webp[at + i]);
+        return value;
+    };
+    std::vector<std::string> found;
+    for (std::size_t at = 12; at + 8 <= webp.size();) {
+        const std::uint32_t size = le(at + 4, 4);
+        if (webp.compare(at, 4, "ANMF") == 0)
+            found.push_back(fmt::format("{},{} {}x{}", 2 * le(at + 8, 3), 2 * le(at + 11, 3),
+                                        le(at + 14, 3) + 1, le(at + 17, 3) + 1));
+        at += 8 + size + (size & 1);
+    }
+    return found;
+}
+
 // What a reader shows of frames added one by one: a picture again lengthens
 // the one shown, one at the same start replaces it, each frame is the
 // rectangle that changed (from an even pixel) or one pixel when nothing did;
@@ -567,22 +586,17 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
             shown.push_back(Rows(frame, decoded.width));
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(decoded.ends_ms, c.ends_ms);
-        const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.bytes().data()),
-                            bytes.bytes().size()};
-        WebPDemuxer* demux = WebPDemux(&data);
-        ASSERT_NE(demux, nullptr);
-        std::vector<std::string> rectangles;
-        WebPIterator frame;
-        if (WebPDemuxGetFrame(demux, 1, &frame)) {
-            do
-                rectangles.push_back(fmt::format("{},{} {}x{}", frame.x_offset, frame.y_offset,
-                                                 frame.width, frame.height));
-            while (WebPDemuxNextFrame(&frame));
-            WebPDemuxReleaseIterator(&frame);
-        }
-        WebPDemuxDelete(demux);
-        EXPECT_EQ(rectangles, c.rectangles);
+        EXPECT_EQ(StoredRectangles(bytes.bytes()), c.rectangles);
     }
+
+    // A pause exactly as long as a frame can last is one frame, not one more
+    // that lasts no time.
+    pictures::AnimationBytes bytes;
+    pictures::AnimationWriter writer(bytes);
+    std::string error;
+    ASSERT_TRUE(writer.add(Picture("K"), 0, error)) << error;
+    ASSERT_TRUE(writer.finish(pictures::kLongestFrameMs, error)) << error;
+    EXPECT_EQ(StoredRectangles(bytes.bytes()), (std::vector<std::string>{"0,0 1x1"}));
     std::filesystem::remove(path);
 }
 
