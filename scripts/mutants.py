@@ -293,10 +293,9 @@ class Session:
         for killer in tried:
             program, _, case = killer.partition(":")
             code, out = self.programs[program].run([case], timeout=self.suite_limit)
-            if code is None:
-                return ("KILLED", program + ": timeout"), tried
-            if code != 0:
-                return ("KILLED", killer), tried
+            verdict = test_verdict(program, code, out)
+            if verdict:
+                return verdict, tried
         return None, tried
 
     def rest_of_suite(self, already_run):
@@ -310,12 +309,7 @@ class Session:
             skipped = passed.get(program.name)
             filter_ = ["-" + ":".join(skipped)] if skipped else []
             code, out = program.run(filter_, timeout=self.suite_limit)
-            if code is None:
-                return "KILLED", program.name + ": timeout"
-            if code != 0:
-                failed = re.findall(r"^\[  FAILED  \] (\S+)", out, re.M)
-                return "KILLED", program.name + ":" + (failed[0] if failed else "exit {}".format(code))
-            return None
+            return test_verdict(program.name, code, out)
 
         with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
             for verdict in pool.map(run, self.programs.values()):
@@ -340,12 +334,21 @@ class Session:
             limit = max(10.0, 3 * cost[program])
             code, out = self.programs[program].run(by_program[program], timeout=limit,
                                                    fail_fast=True)
-            if code is None:
-                return "KILLED", program + ": timeout"
-            if code != 0:
-                failed = re.findall(r"^\[  FAILED  \] (\S+)", out, re.M)
-                return "KILLED", program + ":" + (failed[0] if failed else "exit {}".format(code))
+            verdict = test_verdict(program, code, out)
+            if verdict:
+                return verdict
         return None
+
+
+def test_verdict(program, code, out):
+    """KILLED, with the test case that failed, a timeout or an exit status;
+    None when the run passed."""
+    if code is None:
+        return "KILLED", program + ": timeout"
+    if code != 0:
+        failed = re.findall(r"^\[  FAILED  \] (\S+)", out, re.M)
+        return "KILLED", program + ":" + (failed[0] if failed else "exit {}".format(code))
+    return None
 
 
 def hold_work_folder():
