@@ -5,6 +5,7 @@ fails is KILLED; one the whole suite passes SURVIVED and shows behaviour no
 test pins; one on a line no test runs is NOT COVERED, found without a build.
 
   scripts/mutants.sh [TARGET ...]            files or folders (default: the product's)
+  scripts/mutants.sh FILE:FROM-TO            those lines of a file (FILE:FROM- to its end)
   scripts/mutants.sh --changed REV           the lines changed since REV
   scripts/mutants.sh --sample N --seed S     a reproducible sample, spread over files
   scripts/mutants.sh --list                  the mutants, without running them
@@ -68,10 +69,26 @@ def progress(text, end="\n"):
 # ---------------------------------------------------------------------------
 
 
+def split_range(target):
+    """A target and its lines: "FILE:FROM-TO" or "FILE:FROM-" (to the end)
+    takes only those lines of one file, so a sweep stopped on one machine
+    goes on elsewhere from where it was; anything else is every line."""
+    m = re.fullmatch(r"(.+):(\d+)-(\d*)", target)
+    if not m:
+        return target, None
+    first, last = int(m.group(2)), int(m.group(3)) if m.group(3) else None
+    if last is not None and last < first:
+        sys.exit("mutants: an empty line range: " + target)
+    return m.group(1), (first, last)
+
+
 def source_files(targets):
     files = []
     for target in targets:
+        target, lines = split_range(target)
         path = os.path.join(REPO, target)
+        if lines and not os.path.isfile(path):
+            sys.exit("mutants: a line range needs a file: " + target)
         if os.path.isfile(path):
             files.append(os.path.relpath(path, REPO))
             continue
@@ -113,14 +130,27 @@ def load_equivalent():
     return keys
 
 
-def all_mutants(files, only_lines=None):
+def line_ranges(targets):
+    """{file: (first, last)} of the targets given with a line range."""
+    ranges = {}
+    for target in targets:
+        target, lines = split_range(target)
+        if lines:
+            ranges[os.path.relpath(os.path.join(REPO, target), REPO)] = lines
+    return ranges
+
+
+def all_mutants(files, only_lines=None, ranges=None):
     enumerations = Enumerations(REPO, DEFAULT_TARGETS)
     mutants = []
     for path in files:
         with open(os.path.join(REPO, path), encoding="utf-8") as f:
             source = f.read().split("\n")
+        first, last = (ranges or {}).get(path, (1, None))
         for number, line in enumerate(source, 1):
             if only_lines is not None and number not in only_lines.get(path, ()):
+                continue
+            if number < first or (last is not None and number > last):
                 continue
             for operator, mutated in mutants_of_line(line, enumerations):
                 mutants.append({"file": path, "line": number, "operator": operator,
@@ -453,7 +483,8 @@ def report(entries):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("targets", nargs="*", help="files or folders (default: %(default)s)",
+    parser.add_argument("targets", nargs="*", help="files or folders, or FILE:FROM-TO for some lines of a file "
+                        "(default: %(default)s)",
                         default=DEFAULT_TARGETS)
     parser.add_argument("--changed", metavar="REV", help="only the lines changed since REV")
     parser.add_argument("--sample", type=int, metavar="N", help="a sample of N mutants")
@@ -484,7 +515,8 @@ def main():
         run(mutants, {}, {})  # every break, every time: the tests may have changed
         return
     files = source_files(args.targets)
-    mutants = all_mutants(files, changed_lines(args.changed) if args.changed else None)
+    mutants = all_mutants(files, changed_lines(args.changed) if args.changed else None,
+                          line_ranges(args.targets))
     if args.sample:
         mutants = stratified_sample(mutants, args.sample, args.seed)
     if args.list:
