@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // FindWindowByName: where the settings window stands
 
+#include <cmath>
 #include <cstdlib>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include "live_fixture.h"
 #include "module_copy.h"
 #include "temporary_file.h"
+#include "help_text.h"
 #include "plugin_fixture.h"
 #include "raster.h"
 #include "session_runner.h"
@@ -61,12 +63,16 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
     ASSERT_TRUE(app->frame(30));
-    // Another button is no jump.
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
-    ASSERT_TRUE(app->frame(0));
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
-    ASSERT_TRUE(app->frame(1));
-    EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    // Every other button is no jump, and none of them closes the window.
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        if (button == SDL_CONTROLLER_BUTTON_A)
+            continue;
+        SDL_JoystickSetVirtualButton(pad, button, 1);
+        ASSERT_TRUE(app->frame(0)) << button;
+        SDL_JoystickSetVirtualButton(pad, button, 0);
+        ASSERT_TRUE(app->frame(1)) << button;
+        EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})")) << button;
+    }
     // The south button, pressed and let go between two ticks: frozen, the
     // jump icon on the jump sample.
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
@@ -239,6 +245,17 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     EXPECT_TRUE(app->last_frame().calls.empty());
     EXPECT_NE(app->status().find("\nthe plugin could not load: F5 tries again"), std::string::npos)
         << app->status();
+    // Its settings window, opened now, says so under the host's own title.
+    Key(SDLK_F2);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->frame(0));
+    const ImGuiWindow* settings = ImGui::FindWindowByName("###PluginSettings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->Active);
+    EXPECT_STREQ(settings->Name, "Plugins###PluginSettings");
+    EXPECT_GE(settings->ContentSize.x,
+              std::floor(ImGui::CalcTextSize("The plugin is not loaded.").x));
+    Key(SDLK_F2);
     // Gone: the copy cannot be made, and the console says why.
     std::filesystem::remove(module);
     Key(SDLK_F5);
@@ -810,6 +827,14 @@ TEST_F(Live, TheKeysMoveTheStickAsAStickWould) {
     ASSERT_TRUE(app->frame(20));
     EXPECT_EQ(Newest(), "195,195");
     Key(SDLK_d, SDL_KEYUP);
+    // Nor does Space jump, even tapped between two ticks; the mouse still
+    // steers in the view.
+    Tap(SDLK_SPACE);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 290, 110);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,105");
 }
 
 // Input runs at 120 ticks a second of real time, whatever the frames do, and
@@ -1175,6 +1200,15 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         {{"--replay", script}, 2, script + ":2: unknown directive \"jump\""},
         {{"--plugin", (folder.path() / "none.so").string()}, 1, "no plugin module at"},
         {{"--fps", "abc"}, 2, "--fps: \"abc\" is not a number"},
+        {{"--fps", "1001"}, 2, "--fps: 1001 is not from 1 to 1000"},
+        {{"--frames", "1000001", "--screenshot", "a.png"}, 2, "1000001 is not from 1 to 1000000"},
+        // The longest text read as a number, and one digit more than a long
+        // long may hold, which must not throw.
+        {{"--fps", "999999999999999999"}, 2, "999999999999999999 is not from 1 to 1000"},
+        {{"--fps", "9999999999999999999"}, 2, "\"9999999999999999999\" is not a number"},
+        {{"--fps", std::string(70, '7') + "x"},
+         2,
+         "\"" + std::string(60, '7') + "... (71 bytes)\" is not a number"},
         {{"--record="}, 2, "padtrail-live: --record needs a file name"},
         {{"--record", "--legend"}, 2, "--record needs a file name, not the option --legend"},
         {{"--replay", replay, "--record", replay}, 2, "--record names the replayed script"},
@@ -1213,12 +1247,12 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     EXPECT_NE(keys.find("\n  windows; drag it to move it, the wheel or its edges size it"),
               std::string::npos);
     EXPECT_NE(out.str().find("F12 screenshot, O overlay"), std::string::npos);
-    // Every option, with what its value is.
+    // Every option, with what its value is and what it does.
     for (const char* option :
          {"--plugin PATH", "--data DIR", "--trace FILE", "--size WxH", "--fps N", "--record FILE",
           "--replay SESSION", "--screenshot FILE", "--frames N", "--stats", "--settings-window",
           "--legend", "--overlay", "--background #RRGGBB"})
-        EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
+        EXPECT_NE(OptionHelp(out.str(), option), "") << option;
 }
 
 #ifndef _WIN32

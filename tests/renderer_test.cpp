@@ -445,6 +445,20 @@ TEST(Animation, FramesOutsideItsLimitsAreRefused) {
         }
     }
 
+    // Its end: only after a frame, and at most the longest animation.
+    {
+        pictures::AnimationBytes bytes;
+        pictures::AnimationWriter writer(bytes);
+        std::string error;
+        EXPECT_FALSE(writer.finish(100, error));
+        EXPECT_EQ(error, "the animation has no frames");
+        ASSERT_TRUE(writer.add(pictures::Image{1, 1, {0xFF000000}}, 0, error)) << error;
+        EXPECT_FALSE(writer.finish(pictures::kLongestAnimationMs + 1, error));
+        EXPECT_EQ(error, kLong);
+        error.clear();
+        EXPECT_TRUE(writer.finish(pictures::kLongestAnimationMs, error)) << error;
+    }
+
     pictures::AnimationBytes held;
     held.write("abcdef");
     EXPECT_TRUE(held.overwrite(2, "XY"));
@@ -565,6 +579,7 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
     };
     const auto path = std::filesystem::temp_directory_path() /
                       fmt::format("padtrail-animation-test-{:x}.webp", std::random_device{}());
+    pictures::DecodedAnimation decoded;  // each read starts it afresh
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         pictures::AnimationBytes bytes;
@@ -579,7 +594,6 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
             continue;
         ASSERT_TRUE(writer.finish(200, error)) << error;
         std::ofstream(path, std::ios::binary) << bytes.bytes();
-        pictures::DecodedAnimation decoded;
         ASSERT_TRUE(pictures::read_animation(path, decoded, error)) << error;
         std::vector<std::string> shown;
         for (const auto& frame : decoded.frames)
@@ -597,6 +611,10 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
     ASSERT_TRUE(writer.add(Picture("K"), 0, error)) << error;
     ASSERT_TRUE(writer.finish(pictures::kLongestFrameMs, error)) << error;
     EXPECT_EQ(StoredRectangles(bytes.bytes()), (std::vector<std::string>{"0,0 1x1"}));
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "RIFF, but no picture";
+    EXPECT_FALSE(pictures::read_animation(path, decoded, error));
+    EXPECT_EQ(error, path.string() + ": not an animated WebP");
     std::filesystem::remove(path);
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "help_text.h"
 #include "plugin_fixture.h"
 #include "animation.h"
 #include "raster.h"
@@ -259,11 +260,11 @@ TEST_F(Runner, BadArguments) {
     }
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("Usage: padtrail-host"), std::string::npos);
-    // Every option, with what its value is.
+    // Every option, with what its value is and what it does.
     for (const char* option : {"--plugin PATH", "--data DIR", "--trace FILE", "--screen WxH",
                                "--png-dir DIR", "--log FILE", "--settings-png FILE",
                                "--settings-text FILE", "--animation FILE", "--crop X,Y,W,H"})
-        EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
+        EXPECT_NE(OptionHelp(out.str(), option), "") << option;
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(out.str(), "padtrail-host 1.0.0.110\n");
     // The largest screen there is.
@@ -365,15 +366,28 @@ TEST_F(Runner, OutputsNeverOverwriteInputsOrEachOther) {
 #ifndef _WIN32  // /dev/full
 TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
     std::ofstream(Path("session.txt")) << "tick 1 1 0 0\nframe 1\n";
-    ASSERT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--log", "/dev/full", "--trace",
-                   Path("trace.jsonl"), "--settings-text", Path("page.txt")}),
-              1);
-    EXPECT_NE(err.str().find("padtrail-host: --log: cannot write /dev/full: No space left on "
-                             "device\n"),
-              std::string::npos)
-        << err.str();
-    EXPECT_EQ(IconsAt(285, 195), 1);
-    EXPECT_TRUE(ReadFile(Path("page.txt")).starts_with("Padtrail\n"));
+    const std::vector<std::pair<std::string, std::string>> outputs = {
+        {"--log", "log.txt"},
+        {"--settings-text", "page.txt"},
+        {"--settings-png", "page.png"},
+        {"--animation", "anim.webp"}};
+    for (const auto& [failing, ignored] : outputs) {
+        std::vector<std::string> args = {Path("session.txt"), "--data", Path("data"), "--trace",
+                                         Path("trace.jsonl")};
+        for (const auto& [option, name] : outputs) {
+            std::filesystem::remove(Path(name));
+            args.insert(args.end(), {option, option == failing ? "/dev/full" : Path(name)});
+        }
+        ASSERT_EQ(Run(args), 1) << failing;
+        EXPECT_EQ(err.str(), "padtrail-host: " + failing +
+                                 ": cannot write /dev/full: No space left on device\n");
+        EXPECT_EQ(IconsAt(285, 195), 1) << failing;
+        for (const auto& [option, name] : outputs)
+            EXPECT_EQ(std::filesystem::exists(Path(name)), option != failing) << option;
+        if (failing != "--settings-text") {
+            EXPECT_TRUE(ReadFile(Path("page.txt")).starts_with("Padtrail\n"));
+        }
+    }
     // Written in place, never replaced: /dev/full is still the device.
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
@@ -1020,8 +1034,7 @@ TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
     EXPECT_TRUE(left.empty()) << left.front();
     // No frame drawn: nothing to animate.
     EXPECT_EQ(RunScript("tick 1 0 0 0\n", {"--animation", Path("anim.webp")}), 1);
-    EXPECT_NE(err.str().find("--animation: the session drew no frame to animate"),
-              std::string::npos);
+    EXPECT_EQ(err.str(), "padtrail-host: --animation: the session drew no frame to animate\n");
     EXPECT_FALSE(std::filesystem::exists(Path("anim.webp")));
 }
 
