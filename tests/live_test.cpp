@@ -94,6 +94,56 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     ExpectTheRecordingReplaysTheSame();
 }
 
+// Controllers come and go at any time: the first one drives, the next takes
+// over when it goes, and the keys when none is left.
+TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    auto plug = [](Sint16 steer) {
+        const int index =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+        SDL_Joystick* pad = index < 0 ? nullptr : SDL_JoystickOpen(index);
+        if (pad)
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, steer);
+        return pad;
+    };
+    auto unplug = [](SDL_Joystick* pad) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+        SDL_JoystickClose(pad);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id)
+                SDL_JoystickDetachVirtual(i);
+    };
+    SDL_Joystick* left = plug(-32768);
+    ASSERT_NE(left, nullptr) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "105,195");
+    const std::string name = SDL_GameControllerNameForIndex(0);
+    SDL_Delay(260);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_NE(app->status().find("| controller: " + name + " |"), std::string::npos)
+        << app->status();
+    SDL_Joystick* right = plug(32767);
+    ASSERT_NE(right, nullptr) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "105,195");
+    unplug(left);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,195");
+    unplug(right);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "195,195");
+    Key(SDLK_d);
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_EQ(Newest(), "285,195");
+    SDL_Delay(260);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_NE(app->status().find("| keyboard |"), std::string::npos) << app->status();
+}
+
 TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
     Start();
     ASSERT_TRUE(app->frame(12));  // 0.1 s: the saved settings are loaded
@@ -720,6 +770,7 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     std::ofstream(Path("play.txt")) << "tick 3 0.5 0 0\n";
     padtrail_live::Options options;
     options.replay = Path("play.txt");
+    options.record = Path("recording.txt");
     Start(options);
     ASSERT_TRUE(app->frame(0));
     EXPECT_NE(app->status().find("F1 keys | training"), std::string::npos) << app->status();
@@ -736,10 +787,21 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
     EXPECT_NE(app->status().find(" jump |"), std::string::npos) << app->status();
+    // Held, it jumps while it is down, and not a tick after: the tap's one
+    // tick and these two are all the recording holds.
+    ASSERT_TRUE(app->frame(1));
+    Key(SDLK_SPACE);
+    ASSERT_TRUE(app->frame(2));
+    Key(SDLK_SPACE, SDL_KEYUP);
+    ASSERT_TRUE(app->frame(3));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_EQ(RecordedJumpTicks(), 3) << ReadFile(Path("recording.txt"));
 }
 
 TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
-    Start();
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    Start(options);
     ASSERT_TRUE(app->frame(12));
     // The view's square is 180 pixels around (200, 200): a press one pixel
     // outside it does not steer, one on its edge steers fully.
@@ -767,14 +829,59 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "285,105");
     EXPECT_NE(app->status().find("| stick +1.00 -1.00"), std::string::npos) << app->status();
+    Motion(-2000, 700);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "105,285");
+    EXPECT_NE(app->status().find("| stick -1.00 +1.00"), std::string::npos) << app->status();
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 335, 200);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "195,195");
+    // Over a host window the mouse is the window's: with the console moved
+    // over the view, a press there neither steers nor jumps.
+    Key(SDLK_F6);
+    ASSERT_TRUE(app->frame(0));
+    ImGui::SetWindowPos("Console", ImVec2(100, 100));
+    Motion(280, 120);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 280, 120);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 280, 120);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "195,195");
+    EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 280, 120);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 280, 120);
+    Key(SDLK_F6);
+    Motion(200, 200);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
     // The right button pressed and let go before the next tick: a jump.
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 200, 200);
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 200);
     ASSERT_TRUE(app->frame(1));
     EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    // The smallest views: in 3 pixels, one off the centre is as far as the
+    // stick goes; in 1 pixel, which has no half to go, it stays at rest.
+    app->host().console.execute("pdt_size 3");
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 201, 199);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find("| mouse | stick +1.00 -1.00"), std::string::npos)
+        << app->status();
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 201, 199);
+    app->host().console.execute("pdt_size 1");
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200, 200);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find("| mouse | stick +0.00 +0.00"), std::string::npos)
+        << app->status();
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 200);
+    // The right button held jumps at every tick until it is let go: with the
+    // tap's, four ticks.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 200, 200);
+    ASSERT_TRUE(app->frame(3));
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 200);
+    ASSERT_TRUE(app->frame(1));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_EQ(RecordedJumpTicks(), 4) << ReadFile(Path("recording.txt"));
 }
 
 // WASD and the arrows move the stick as far as it goes, up on screen for W,

@@ -97,6 +97,17 @@ class Live : public ::testing::Test {
                    : trace.substr(at + mark.size(), trace.find(']', at) - at - mark.size());
     }
 
+    // The ticks recording.txt holds with the jump down, once the window has
+    // closed and written it.
+    int RecordedJumpTicks() {
+        std::istringstream recording(ReadFile(Path("recording.txt")));
+        int jumps = 0;
+        for (std::string line; std::getline(recording, line);)
+            if (line.starts_with("tick ") && line.ends_with(" 1"))
+                jumps += std::stoi(line.substr(5));
+        return jumps;
+    }
+
     // padtrail-host replays recording.txt on a data folder of its own: the
     // same trace as the live session's.
     void ExpectTheRecordingReplaysTheSame() {
