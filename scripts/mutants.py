@@ -23,7 +23,10 @@ pass is confirmed by the whole suite before it is called a survivor (first by
 the test cases that last killed a mutant of its file). Results
 go to build-mutants/results.jsonl as they come: a stopped run resumes where it
 stopped (--fresh starts over). Mutants listed in tests/equivalent-mutants.txt
-cannot change behaviour and are skipped. A mutant that does not build is
+cannot change behaviour and are skipped. A line no mapped test case runs is
+tried against the test cases tests/unseen-coverage.txt names for its file
+(work done in a child process that a signal or _exit ends, which writes no
+counts) before it is called not covered. A mutant that does not build is
 UNVIABLE and not counted. A test run's time limit is three times its time in
 the coverage build, at least 10 s: a hang counts as killed.
 One run at a time uses build-mutants/: a second stops at once and names the
@@ -37,6 +40,7 @@ import os
 import random
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import time
@@ -55,6 +59,7 @@ MUTATING = os.path.join(WORK, "mutating")
 COVERAGE_BUILD = os.path.join(WORK, "coverage")
 RESULTS = os.path.join(WORK, "results.jsonl")
 EQUIVALENT = os.path.join(REPO, "tests", "equivalent-mutants.txt")
+UNSEEN = os.path.join(REPO, "tests", "unseen-coverage.txt")
 DEFAULT_TARGETS = ["Padtrail", "atomic_file", "host", "pictures", "tools", "sdk/src"]
 RESULT_NAMES = ["KILLED", "SURVIVED", "NOT COVERED", "EQUIVALENT", "UNVIABLE"]
 
@@ -138,6 +143,18 @@ def line_ranges(targets):
         if lines:
             ranges[os.path.relpath(os.path.join(REPO, target), REPO)] = lines
     return ranges
+
+
+def load_unseen():
+    """{file: [program:case, ...]}: the test cases that run a file's lines
+    in a child process the coverage map cannot see."""
+    unseen = {}
+    if os.path.exists(UNSEEN):
+        for row in open(UNSEEN, encoding="utf-8"):
+            if row.strip() and not row.startswith("#"):
+                path, _, case = (p.strip() for p in row.partition(" | "))
+                unseen.setdefault(path, []).append(case)
+    return unseen
 
 
 def all_mutants(files, only_lines=None, ranges=None):
@@ -244,6 +261,7 @@ def survivors_again(results):
 class Session:
     def __init__(self):
         started = time.time()
+        keep_devices()
         # A test a fault made hang is killed before it cleans up: what it
         # leaves stays in here, emptied at each start, not in /tmp.
         scratch = os.path.join(WORK, "tmp")
@@ -270,11 +288,14 @@ class Session:
         self.suite_limit = max(60.0, 3 * (time.time() - begun))
         self.programs = {p.name: p for p in scratch_build.test_programs(BUILD)}
         self.killers = {}  # file: its latest killing test cases
+        self.unseen = load_unseen()
         self.linked = scratch_build.linked_targets(BUILD)
         self.setup_seconds = time.time() - started
 
     def run_one(self, mutant):
         cases = coverage_map.covering_cases(self.coverage, mutant["file"], mutant["line"])
+        if not cases:
+            cases = self.unseen.get(mutant["file"], [])
         if not cases:
             return "NOT COVERED", ""
         path = os.path.join(TREE, mutant["file"])
@@ -304,6 +325,7 @@ class Session:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original)
             os.remove(MUTATING)
+            keep_devices()
 
     def remember_killer(self, path, killer):
         """A killing test case of a file, newest first. A line no test is
@@ -379,6 +401,25 @@ def test_verdict(program, code, out):
         failed = re.findall(r"^\[  FAILED  \] (\S+)", out, re.M)
         return "KILLED", program + ":" + (failed[0] if failed else "exit {}".format(code))
     return None
+
+
+# The devices the tests write to. A fault in the output rule can rename a
+# file over one (the tests run as root here); every test after it would then
+# fail for that alone, so each is put back after every mutant.
+DEVICES = {"/dev/null": (1, 3), "/dev/zero": (1, 5), "/dev/full": (1, 7)}
+
+
+def keep_devices():
+    for path, (major, minor) in DEVICES.items():
+        try:
+            if stat.S_ISCHR(os.lstat(path).st_mode):
+                continue
+            os.remove(path)
+        except FileNotFoundError:
+            pass
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(major, minor))
+        os.chmod(path, 0o666)
+        progress("mutants: {} was replaced by a mutant's test and is a device again".format(path))
 
 
 def hold_work_folder():

@@ -2,6 +2,14 @@
 // against what it reads, and a file that appears under its name only whole.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+#include "interrupts.h"
 #include "output_file.h"
 #include "output_rule.h"
 #include "plugin_fixture.h"
@@ -72,5 +80,38 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWholeAndAbandonedLeavesTheOldOne) {
     EXPECT_FALSE(nowhere.prepare(folder.path() / "missing" / "out.txt"));
     EXPECT_FALSE(nowhere.failure().empty());
 }
+
+#ifndef _WIN32
+// The first signal only asks the program to stop; a second, for a program
+// stuck in a call, removes the temporary files still registered, and only
+// those, and ends the process by that signal.
+TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
+    TempFolder folder;
+    const fs::path kept = folder.path() / "a-long-name-that-was-let-go.tmp";
+    const fs::path first = folder.path() / "short.tmp", second = folder.path() / "second.tmp";
+    for (const auto& path : {kept, first, second})
+        std::ofstream(path) << "temporary";
+    const pid_t child = fork();
+    if (child == 0) {
+        tools::catch_interrupts();
+        // A slot let go beside one still held, and taken again by a shorter name.
+        tools::register_temporary(first);
+        tools::register_temporary(kept);
+        tools::unregister_temporary(kept);
+        tools::register_temporary(second);
+        std::raise(SIGTERM);
+        if (tools::interrupted() != SIGTERM || !fs::exists(first))
+            _exit(3);
+        std::raise(SIGTERM);
+        _exit(4);  // still alive
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+}
+#endif
 
 }  // namespace
