@@ -541,6 +541,7 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_BACKSPACE);
     Tap(SDLK_BACKSPACE);
     Type("pdt_size 300");
+    Tap(SDLK_UP);  // no line run yet: it stays as typed
     Tap(SDLK_RETURN);
     ASSERT_TRUE(app->frame(2));
     EXPECT_EQ(Value("pdt_size"), "300");
@@ -555,17 +556,26 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_RETURN);
     EXPECT_TRUE(Said("pdt_size = \"300\""));
     EXPECT_TRUE(Said("22 variables"));
-    // Tab: one name fits; then several, which are listed.
+    // Tab: one name fits, completed with a blank after it, and not listed;
+    // then several, which are listed; none, and the line stays as it is.
     Type("pdt_size_j");
     Tap(SDLK_TAB);
+    Type("0.1");
     Tap(SDLK_RETURN);
-    EXPECT_TRUE(Said("] pdt_size_jump_icon"));
-    EXPECT_TRUE(Said("pdt_size_jump_icon = \"0.09\""));
+    EXPECT_EQ(Value("pdt_size_jump_icon"), "0.1");
+    const auto& said = app->host().console.lines();
+    EXPECT_EQ(std::count(said.begin(), said.end(), "[host] pdt_size_jump_icon"), 0);
     Type("pdt_color_d");  // completed as far as the names agree, shorter than each
     Tap(SDLK_TAB);
     Tap(SDLK_RETURN);
-    const auto& said = app->host().console.lines();
     EXPECT_NE(std::find(said.begin(), said.end(), "] pdt_color_default_"), said.end());
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "[host] pdt_color_default_end  pdt_color_default_start"),
+              said.end());
+    Type("nosuch");
+    Tap(SDLK_TAB);
+    Tap(SDLK_RETURN);
+    EXPECT_NE(std::find(said.begin(), said.end(), "] nosuch"), said.end());
     Type("pdt_si");
     Tap(SDLK_TAB);
     EXPECT_TRUE(Said("pdt_size  pdt_size_icon  pdt_size_jump_icon  pdt_size_line"));
@@ -576,20 +586,25 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     auto count = [&](const std::string& line) {
         return std::count(lines.begin(), lines.end(), line);
     };
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 9; ++i)
         Tap(SDLK_UP);
     Tap(SDLK_DOWN);
     Tap(SDLK_RETURN);  // the second line run: help
     EXPECT_EQ(count("] help"), 2);
     EXPECT_EQ(count("] pdt_size 300"), 1);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 9; ++i)
         Tap(SDLK_UP);
-    Tap(SDLK_RETURN);  // the oldest
+    Tap(SDLK_RETURN);  // the oldest, however far past it Up goes
     EXPECT_EQ(count("] pdt_size 300"), 2);
     auto run = [&] {
         return std::count_if(lines.begin(), lines.end(),
                              [](const std::string& line) { return line.starts_with("] "); });
     };
+    Tap(SDLK_UP);
+    Tap(SDLK_UP);
+    Tap(SDLK_DOWN);
+    Tap(SDLK_RETURN);  // back down to the newest
+    EXPECT_EQ(count("] pdt_size 300"), 3);
     const auto lines_run = run();
     Tap(SDLK_UP);
     Tap(SDLK_UP);
@@ -608,19 +623,65 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_RETURN);
     EXPECT_EQ(count("] pdt_size 250"), 2);
 
+    // The log fills the console above its line, every line shown until
+    // there are 500, then the newest 500, scrolled to the newest.
+    const ImGuiWindow* console = ImGui::FindWindowByName("Console");
+    ASSERT_EQ(console->DC.ChildWindows.Size, 1);
+    ImGuiWindow* log = console->DC.ChildWindows[0];
+    auto shown = [&] {
+        const float spacing = ImGui::GetStyle().ItemSpacing.y;
+        return std::lround((log->ContentSize.y + spacing) / ImGui::GetTextLineHeightWithSpacing());
+    };
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(shown(), static_cast<long>(lines.size()));
+    EXPECT_GE(log->Size.x, console->Size.x - 2 * console->WindowPadding.x - 1);
+    EXPECT_LE(log->Pos.y + log->Size.y + ImGui::GetFrameHeight(), console->Pos.y + console->Size.y);
+    for (int i = 0; i < 600; ++i)
+        app->host().console.host_message(fmt::format("line {}", i));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(shown(), 500);
+    EXPECT_GT(log->ScrollMax.y, 0);
+    EXPECT_EQ(log->Scroll.y, log->ScrollMax.y);
+    // Scrolled up to read, it stays where it is when a line comes.
+    ImGui::SetScrollY(log, 0);
+    ASSERT_TRUE(app->frame(0));
+    app->host().console.host_message("one more");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(log->Scroll.y, 0);
+
     // A click away from the console and the view gives the keyboard back to
-    // the game while the console stays open: d moves the stick again.
-    SDL_WarpMouseInWindow(app->window(), 5, 5);
+    // the game while the console stays open: d moves the stick again. A
+    // click on its line gives it the keyboard again, with what was typed.
+    auto click = [&](int x, int y) {
+        SDL_WarpMouseInWindow(app->window(), x, y);
+        ASSERT_TRUE(app->frame(0));
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        ASSERT_TRUE(app->frame(0));
+        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+        ASSERT_TRUE(app->frame(0));
+        ASSERT_TRUE(app->frame(0));
+    };
+    Type("pdt_size 222");
     ASSERT_TRUE(app->frame(0));
-    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5);
-    ASSERT_TRUE(app->frame(0));
-    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5);
-    ASSERT_TRUE(app->frame(0));
-    ASSERT_TRUE(app->frame(0));
+    click(5, 5);
     Key(SDLK_d);
     ASSERT_TRUE(app->frame(24));
     EXPECT_TRUE(ImGui::FindWindowByName("Console")->Active);
     EXPECT_NE(app->status().find("stick +1.00 "), std::string::npos) << app->status();
+    Key(SDLK_d, SDL_KEYUP);
+    click(static_cast<int>(console->Pos.x + console->Size.x / 2),
+          static_cast<int>(console->Pos.y + console->Size.y - console->WindowPadding.y -
+                           ImGui::GetFrameHeight() / 2));
+    Tap(SDLK_RETURN);
+    EXPECT_EQ(Value("pdt_size"), "222");
+    // Its title bar's close button closes it.
+    const ImRect title = console->TitleBarRect();
+    const float button = ImGui::GetFontSize();
+    click(static_cast<int>(title.Max.x - ImGui::GetStyle().FramePadding.x - button / 2),
+          static_cast<int>(title.Min.y + ImGui::GetStyle().FramePadding.y + button / 2));
+    EXPECT_FALSE(console->Active);
 }
 
 TEST_F(Live, EscClosesTheInnermostThenQuits) {
@@ -666,6 +727,22 @@ TEST_F(Live, EscClosesTheInnermostThenQuits) {
         ASSERT_NE(window, nullptr) << name;
         EXPECT_TRUE(window->Active) << name;
     }
+    // The keys fit their window whole at this height, wrapped to its width,
+    // with no more room below them than a line's spacing; so too in a window
+    // narrow enough to wrap many of their lines.
+    const ImGuiWindow* keys = ImGui::FindWindowByName("Keys");
+    for (const int width : {1280, 520}) {
+        SDL_SetWindowSize(app->window(), width, 960);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app->frame(0));
+        EXPECT_EQ(keys->ScrollMax.x, 0) << width;
+        EXPECT_EQ(keys->ScrollMax.y, 0) << width;
+        EXPECT_LE(keys->Size.y - keys->ContentSize.y - keys->TitleBarHeight() -
+                      2 * keys->WindowPadding.y,
+                  ImGui::GetStyle().ItemSpacing.y + 1)
+            << width;
+    }
+    SDL_SetWindowSize(app->window(), 1280, 960);
     // Each key closes what it opened.
     for (SDL_Keycode key : {SDLK_F11, SDLK_F1, SDLK_F2, SDLK_F6}) {
         Key(key);

@@ -310,7 +310,10 @@ void HostWindows::complete(ImGuiInputTextCallbackData* data) {
 void HostWindows::draw_help(const ImVec4& place) {
     help_seen_ = true;
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float wrap = std::max(place.z - 2 * style.WindowPadding.x - style.ScrollbarSize, 1.0f);
+    // A scrollbar shows only when the text is taller than the room, and then
+    // the window is as tall as the room whatever the wrap: its width is not
+    // the text's to lose.
+    const float wrap = std::max(place.z - 2 * style.WindowPadding.x, 1.0f);
     const float text_height = ImGui::CalcTextSize(kKeysText, nullptr, false, wrap).y;
     const float height = std::min(text_height + ImGui::GetFrameHeight() +
                                       2 * style.WindowPadding.y + style.ItemSpacing.y,
