@@ -1437,6 +1437,9 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
           "--replay SESSION", "--screenshot FILE", "--frames N", "--stats", "--settings-window",
           "--legend", "--overlay", "--background #RRGGBB"})
         EXPECT_NE(OptionHelp(out.str(), option), "") << option;
+    EXPECT_NE(out.str().find("\nExit status: 0 success, 2 bad arguments, 1 any other failure (no "
+                             "display, no\nusable OpenGL, no module).\n"),
+              std::string::npos);
 }
 
 #ifndef _WIN32

@@ -127,6 +127,14 @@ TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     EXPECT_NE(out.str().find("Demo pictures written to"), std::string::npos);
     // A first run says nothing alarming about the cfg file it has not yet.
     EXPECT_EQ(out.str().find("could not be read"), std::string::npos) << out.str();
+    // What the README shows is what the demo writes, byte for byte.
+    const std::filesystem::path docs = std::filesystem::path(PADTRAIL_SOURCE_DIR) / "docs";
+    for (const auto& [written, shown] : {std::pair{"live.png", "demo-live.png"},
+                                         {"frozen.png", "demo-frozen.png"},
+                                         {"settings.png", "settings-page.png"},
+                                         {"demo.webp", "demo.webp"}})
+        EXPECT_TRUE(ReadBytes(Path("out/") + written) == ReadBytes((docs / shown).string()))
+            << written << " is not docs/" << shown;
 }
 
 TEST_F(Runner, TheDemoWritesIntoPadtrailOutAndKeepsThePlacesItIsGiven) {
@@ -265,6 +273,19 @@ TEST_F(Runner, BadArguments) {
                                "--png-dir DIR", "--log FILE", "--settings-png FILE",
                                "--settings-text FILE", "--animation FILE", "--crop X,Y,W,H"})
         EXPECT_NE(OptionHelp(out.str(), option), "") << option;
+    // Every directive with its words, and what each exit status means.
+    for (const char* line :
+         {"\n  tick N STEER PITCH JUMP   N input ticks of 1/120 s with these stick axes and jump "
+          "0|1\n",
+          "\n  wait SECONDS              time passes without input\n",
+          "\n  frame N                   N frames\n",
+          "\n  console LINE              a line typed in the host console\n",
+          "\n  mode menu|training|offline|online\n", "\n  match running|ended\n",
+          "\n  car local|none\n",
+          "\n  cars N                    cars the input event fires for on each tick\n",
+          "\n  unload / load             unload the plugin, load it again\n",
+          "\nExit status: 0 success, 2 bad arguments or script, 1 any other failure.\n"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << line;
     EXPECT_EQ(Run({"--version"}), 0);
     EXPECT_EQ(out.str(), "padtrail-host 1.0.0.110\n");
     // The largest screen there is.
@@ -1013,9 +1034,62 @@ TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
               std::string::npos)
         << err.str();
     EXPECT_FALSE(std::filesystem::exists(Path("data")));  // before anything ran
-    for (const char* empty : {"0,0,0,10", "0,0,10,0"}) {
-        EXPECT_EQ(RunScript("frame 1\n", {"--crop", empty}), 2) << empty;
-        EXPECT_NE(err.str().find("--crop takes X,Y,WIDTH,HEIGHT"), std::string::npos) << err.str();
+    // A region's edges: its size as a screen's, its corner within a screen's
+    // side of the origin, and at least one pixel of it on the screen.
+    const std::string kForm = "--crop takes X,Y,WIDTH,HEIGHT", kOutside = "lies outside the";
+    const struct {
+        std::vector<std::string> args;
+        std::string refused;  // empty: taken
+    } kRegions[] = {
+        {{"--crop", "0,0,0,10"}, kForm},
+        {{"--crop", "0,0,10,0"}, kForm},
+        {{"--crop", "0,0,7680,1"}, ""},
+        {{"--crop", "0,0,7681,1"}, kForm},
+        {{"--crop", "0,0,1,7680"}, ""},
+        {{"--crop", "0,0,1,7681"}, kForm},
+        {{"--crop", "0,0,7680,4320"}, ""},
+        {{"--crop", "0,0,7680,4321"}, kForm},
+        {{"--crop", "-7679,0,7680,1"}, ""},
+        {{"--crop", "-7680,0,7680,1"}, kOutside},
+        {{"--crop", "-7681,0,7680,1"}, kForm},
+        {{"--crop", "0,-7679,1,7680"}, ""},
+        {{"--crop", "0,-7680,1,7680"}, kOutside},
+        {{"--crop", "0,-7681,1,7680"}, kForm},
+        {{"--crop", "7680,0,1,1"}, kOutside},
+        {{"--crop", "7681,0,1,1"}, kForm},
+        {{"--crop", "0,7680,1,1"}, kOutside},
+        {{"--crop", "0,7681,1,1"}, kForm},
+        {{"--crop", "1919,1079,1,1"}, ""},
+        {{"--crop", "1920,0,1,1"}, kOutside},
+        {{"--crop", "0,1080,1,1"}, kOutside},
+        {{"--crop", "-1,0,2,1"}, ""},
+        {{"--crop", "-1,0,1,1"}, kOutside},
+        {{"--crop", "0,-1,1,2"}, ""},
+        {{"--crop", "0,-1,1,1"}, kOutside},
+        {{"--crop", "1;2,3,4"}, kForm},
+        {{"--crop", "1,2;3,4"}, kForm},
+        {{"--crop", "1,2,3;4"}, kForm},
+        {{"--crop", "1,2,3,4,5"}, kForm},
+        {{"--crop", "1,2,3"}, kForm},
+        {{"--screen", "7680x1"}, ""},
+        {{"--screen", "1x7680"}, ""},
+        {{"--screen", "7681x1"}, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "1x7681"}, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "7680x4320"}, ""},
+        {{"--screen", "7680x4321"}, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "0x1"}, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "1x0"}, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "1x1x"}, "--screen takes WIDTHxHEIGHT"},
+        {{"--screen", "1X1"}, ""},
+        {{"--screen", "1*1"}, "--screen takes WIDTHxHEIGHT"},
+    };
+    for (const auto& region : kRegions) {
+        const int status = RunScript("frame 1\n", region.args);
+        EXPECT_EQ(status, region.refused.empty() ? 0 : 2) << region.args[1] << ": " << err.str();
+        if (!region.refused.empty()) {
+            EXPECT_NE(err.str().find(region.refused), std::string::npos)
+                << region.args[1] << ": " << err.str();
+        }
     }
     // The smallest region there is.
     EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,1,1", "--animation", Path("dot.webp")}), 0)
