@@ -411,6 +411,43 @@ TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
     }
     // Written in place, never replaced: /dev/full is still the device.
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+
+    // A regular file on a disk that fills up while the run writes it: the
+    // run fails and says why, the old file stays whole, and nothing
+    // temporary is left. (Where root may mount a small tmpfs.)
+    const std::string full = Path("full");
+    std::filesystem::create_directory(full);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + full + " 2>/dev/null").c_str()) != 0)
+        return;
+    std::ofstream(full + "/trace.jsonl") << "an earlier trace\n";
+    std::ofstream(Path("long.txt")) << "tick 20 1 0 0\nframe 400\n";
+    EXPECT_EQ(Run({Path("long.txt"), "--data", Path("data"), "--trace", full + "/trace.jsonl",
+                   "--log", Path("log.txt")}),
+              1);
+    EXPECT_EQ(err.str(), "padtrail-host: --trace: cannot write " + full +
+                             "/trace.jsonl: No space left on device\n");
+    EXPECT_EQ(ReadFile(full + "/trace.jsonl"), "an earlier trace\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_FALSE(ReadFile(Path("log.txt")).empty());
+    // Full already: a log small enough for one buffer fails as it is
+    // completed.
+    std::ofstream(full + "/filler") << std::string(1 << 20, 'x');
+    EXPECT_EQ(Run({Path("long.txt"), "--data", Path("data"), "--log", full + "/log.txt"}), 1);
+    EXPECT_EQ(err.str(),
+              "padtrail-host: --log: cannot write " + full + "/log.txt: No space left on device\n");
+    EXPECT_FALSE(std::filesystem::exists(full + "/log.txt"));
+    std::filesystem::remove(full + "/filler");
+    // A data folder whose cfg folder cannot be written: exit 1 before the
+    // session runs.
+    std::filesystem::create_directories(full + "/data/cfg");
+    ASSERT_EQ(std::system(("mount -o remount,ro " + full).c_str()), 0);
+    EXPECT_EQ(Run({Path("long.txt"), "--data", full + "/data"}), 1);
+    EXPECT_EQ(err.str(), "padtrail-host: cannot use the data folder " + full +
+                             "/data: cannot write in " + full +
+                             "/data/cfg: Read-only file system\n");
+    std::system(("umount -l " + full).c_str());
 }
 #endif
 
