@@ -1437,6 +1437,9 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
           "--replay SESSION", "--screenshot FILE", "--frames N", "--stats", "--settings-window",
           "--legend", "--overlay", "--background #RRGGBB"})
         EXPECT_NE(OptionHelp(out.str(), option), "") << option;
+    EXPECT_EQ(padtrail_live::run({"--version"}, ".", out, err), 0);
+    EXPECT_EQ(out.str().substr(out.str().rfind("padtrail-live ")),
+              std::string("padtrail-live ") + PADTRAIL_VERSION + "\n");
     EXPECT_NE(out.str().find("\nExit status: 0 success, 2 bad arguments, 1 any other failure (no "
                              "display, no\nusable OpenGL, no module).\n"),
               std::string::npos);
