@@ -145,9 +145,10 @@ TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
 }
 
 TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
-    Start();
+    padtrail_live::Options options;
+    options.settings_window = true;  // open from the start
+    Start(options);
     ASSERT_TRUE(app->frame(12));  // 0.1 s: the saved settings are loaded
-    app->show_settings(true);
     ASSERT_TRUE(app->frame(0));
     ImGuiWindow* window = ImGui::FindWindowByName("Padtrail###PluginSettings");
     ASSERT_NE(window, nullptr);
@@ -218,6 +219,13 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
     const std::string recording = ReadFile(Path("recording.txt"));
     EXPECT_NE(recording.find("console \"pdt_size\" \"250\""), std::string::npos) << recording;
     EXPECT_NE(recording.find("console \"pdt_color_jump_icon\" \"#FF0000FF\""), std::string::npos);
+    // The change a console line made is that line, recorded once (after the
+    // setting as the recording found it).
+    std::size_t mentions = 0;
+    for (auto at = recording.find("pdt_color_jump_icon"); at != std::string::npos;
+         at = recording.find("pdt_color_jump_icon", at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 2u) << recording;
     EXPECT_NE(recording.find("mode online\ntick 2 0 0 0\nmode offline\n"), std::string::npos);
     const std::string live = ReadFile(Path("live.jsonl"));
     EXPECT_NE(live.find(R"("op":"DrawBox","size":[250,250]})"), std::string::npos);
