@@ -170,6 +170,26 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         {"frame 99999999999\n",
          ":1: frame: N must be a whole number from 1 to 60000000, not \"99999999999\""},
         {"tick 1 . 0 0\n", ":1: tick: STEER must be a number, not \".\""},
+        {"tick 1 0 x 0\n", ":1: tick: PITCH must be a number, not \"x\""},
+        {"frame 0\n", ":1: frame: N must be a whole number from 1 to 60000000, not \"0\""},
+        // Each directive with a word too few or too many.
+        {"wait\n", ":1: expected: wait SECONDS"},
+        {"wait 1 2\n", ":1: expected: wait SECONDS"},
+        {"frame 1 2\n", ":1: expected: frame N"},
+        {"mode\n", ":1: expected: mode menu|training|offline|online"},
+        {"mode online now\n", ":1: expected: mode menu|training|offline|online"},
+        {"match\n", ":1: expected: match running|ended"},
+        {"match over\n", ":1: match: expected running or ended, not \"over\""},
+        {"car\n", ":1: expected: car local|none"},
+        {"car mine\n", ":1: car: expected local or none, not \"mine\""},
+        {"cars\n", ":1: expected: cars N"},
+        {"unload now\n", ":1: expected: unload"},
+        {"unload\nload now\n", ":2: expected: load"},
+        // A comment starts only at a line's start or after a blank (a tab
+        // too), and never inside double quotes.
+        {"wait 1\t# after a tab\nmode online#x\n",
+         ":2: mode: expected menu, training, offline or online, not \"online#x\""},
+        {"tick 1 0 0 \" #\"\n", ":1: expected: tick N STEER PITCH JUMP"},
         {"tick 1 0 - 0\n", ":1: tick: PITCH must be a number, not \"-\""},
         {"wait 1 # a comment\n\x01\x1b[2J" + std::string(5000, 'w') + "\n",
          ":2: unknown directive \"\\x01\\x1B[2J" + std::string(49, 'w') + "... (5005 bytes)\""},
@@ -215,6 +235,8 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         EXPECT_FALSE(std::filesystem::exists(Path("log.txt")));
         EXPECT_FALSE(std::filesystem::exists(Path("trace.jsonl")));
     }
+    // What a script may say at the edges of what it may say.
+    EXPECT_EQ(RunScript("tick 1 -inf inf 0\ntick 1 nan 0 0\nwait 0\nmode menu\n"), 0) << err.str();
 }
 
 TEST_F(Runner, BadArguments) {
