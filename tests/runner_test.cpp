@@ -214,6 +214,21 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         // three-byte form of NUL) as escapes.
         {"\xE2\x82\xAC\n", ":1: unknown directive \"\xE2\x82\xAC\""},
         {"\xE0\x80\x80\n", ":1: unknown directive \"\\xE0\\x80\\x80\""},
+        // Four bytes: a character beyond the first 65,536 is itself; an overlong
+        // one and one past U+10FFFF are escaped, and so are a surrogate and a
+        // C1 control.
+        {"\xF0\x9F\x98\x80\n", ":1: unknown directive \"\xF0\x9F\x98\x80\""},
+        {"\xF0\x8F\xBF\xBF\n", ":1: unknown directive \"\\xF0\\x8F\\xBF\\xBF\""},
+        {"\xF4\x90\x80\x80\n", ":1: unknown directive \"\\xF4\\x90\\x80\\x80\""},
+        {"\xED\xA0\x80\n", ":1: unknown directive \"\\xED\\xA0\\x80\""},
+        {"\xC2\x85\n", ":1: unknown directive \"\\xC2\\x85\""},
+        // Four bytes: a character beyond the first 65,536 is itself; an overlong
+        // one, one past U+10FFFF, a surrogate and a C1 control are escaped.
+        {"\xF0\x9F\x98\x80\n", ":1: unknown directive \"\xF0\x9F\x98\x80\""},
+        {"\xF0\x8F\xBF\xBF\n", ":1: unknown directive \"\\xF0\\x8F\\xBF\\xBF\""},
+        {"\xF4\x90\x80\x80\n", ":1: unknown directive \"\\xF4\\x90\\x80\\x80\""},
+        {"\xED\xA0\x80\n", ":1: unknown directive \"\\xED\\xA0\\x80\""},
+        {"\xC2\x85\n", ":1: unknown directive \"\\xC2\\x85\""},
         // Characters that hide or reorder text: a zero-width space, a
         // byte-order mark inside a word, a right-to-left override.
         {"ti\xE2\x80\x8B"
