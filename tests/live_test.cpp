@@ -1460,27 +1460,30 @@ TEST(LiveCommandLine, TheDefaultDataFolderFollowsTheXdgRules) {
         return value ? std::optional<std::string>(value) : std::nullopt;
     };
     const auto xdg = keep("XDG_DATA_HOME"), home = keep("HOME");
-    unsetenv("LOCALAPPDATA");
     const struct {
         const char* xdg;
         const char* home;
+        const char* local;  // LOCALAPPDATA, Windows' own
         std::string shown;
     } rows[] = {
-        {"/x/data", "/h", "(default: /x/data/padtrail,"},
-        {"", "/h", "(default: /h/.local/share/padtrail,"},
+        {"/x/data", "/h", "/l", "(default: /x/data/padtrail,"},
+        {"", "/h", "/l", "(default: /h/.local/share/padtrail,"},
+        {"", "", "/l", "(default: /l/padtrail,"},
         // Relative values are ignored.
-        {"rel/data", "/h", "(default: /h/.local/share/padtrail,"},
-        {"rel/data", "relhome", "(default: padtrail-data,"},
+        {"rel/data", "/h", "", "(default: /h/.local/share/padtrail,"},
+        {"rel/data", "relhome", "rel", "(default: padtrail-data,"},
     };
     for (const auto& row : rows) {
         setenv("XDG_DATA_HOME", row.xdg, 1);
         setenv("HOME", row.home, 1);
+        setenv("LOCALAPPDATA", row.local, 1);
         std::ostringstream out, err;
         EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
         EXPECT_NE(out.str().find(row.shown), std::string::npos) << row.xdg << " " << row.home;
     }
     for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, {"HOME", home}})
         value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    unsetenv("LOCALAPPDATA");
 }
 #endif
 
