@@ -964,6 +964,18 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
     // stays, and so does any other.
     for (const char* name : {"frame-000020.png", "keep.png"})
         std::ofstream(Path("frames") + "/" + name) << "old";
+    // A picture of this program's under a name one character off what it
+    // writes stays, and so does a picture of the name that another wrote.
+    const std::string marked = ReadBytes(Path("frames/frame-000003.png"));
+    const std::vector<std::string> kept = {"Frame-000030.png", "frame_000030.png",
+                                           "frame-000030.pnx", "frame-00003x.png",
+                                           "frame-x00030.png", "frame-0000300.png"};
+    for (const std::string& name : kept)
+        std::ofstream(Path("frames/") + name, std::ios::binary) << marked;
+    std::string error;
+    ASSERT_TRUE(pictures::write_png(pictures::rasterize(host::Frame{}, 1, 1),
+                                    Path("frames/frame-000021.png"), error))
+        << error;
     ASSERT_EQ(RunScript("frame 2\n", {"--png-dir", Path("frames")}), 0) << err.str();
     EXPECT_NE(out.str().find("padtrail-host: removed 4 frame pictures of an earlier run from " +
                              Path("frames")),
@@ -972,8 +984,10 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Path("frames")))
         names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"frame-000000.png", "frame-000001.png",
-                                            "frame-000020.png", "keep.png"}));
+    std::set<std::string> expected = {"frame-000000.png", "frame-000001.png", "frame-000020.png",
+                                      "frame-000021.png", "keep.png"};
+    expected.insert(kept.begin(), kept.end());
+    EXPECT_EQ(names, expected);
     EXPECT_EQ(ReadFile(Path("frames/frame-000020.png")), "old");
 
     // A name the run would write a picture to is checked before it runs
