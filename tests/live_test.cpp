@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>  // flock
@@ -1191,7 +1192,9 @@ TEST(LiveReplay, RunsOnADataFolderOfItsOwn) {
 #endif
 
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
-    Start();
+    padtrail_live::Options options;
+    options.stats = true;
+    Start(options);
     ASSERT_TRUE(app->frame(12));
     ASSERT_TRUE(app->frame(1));
     const auto before = app->skipped_frames();
@@ -1202,6 +1205,22 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     const auto still = app->skipped_frames();
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(app->skipped_frames(), still);
+    // --stats: the frames, those drawn and those not drawn again, said once at
+    // the end.
+    const auto skipped = app->skipped_frames();
+    ASSERT_EQ(app->close(), 0);
+    ASSERT_EQ(app->close(), 0);
+    std::smatch said;
+    const std::string text = err.str();
+    ASSERT_TRUE(std::regex_match(
+        text, said,
+        std::regex("padtrail-live: 8 frames in [0-9.]+ s, ([0-9]+) drawn \\(([0-9]+) the same "
+                   "as the one before, not drawn again\\); CPU a drawn frame: the plugin's "
+                   "drawing [0-9.]+ ms, Dear ImGui's windows and rendering [0-9.]+ ms; the "
+                   "program used [0-9.]+% of one core\n")))
+        << text;
+    EXPECT_EQ(std::stoi(said[1]) + std::stoi(said[2]), 8);
+    EXPECT_EQ(std::stoll(said[2]), skipped);
 }
 
 TEST_F(Live, AScreenshotShowsTheView) {
