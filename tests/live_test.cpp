@@ -1304,6 +1304,19 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     for (const auto& row : rows)
         expected.push_back(row.rgb);
     EXPECT_EQ(seen, expected);
+    // Beside the view, level with its top: to its right (the view's square
+    // ends at 290, then the margin of 10), or, with no room there, to its left.
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 110);
+    padtrail_live::Options again;
+    again.legend = true;
+    Start(again);
+    app->host().console.execute("pdt_posx 1100");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->frame(0));
+    const ImGuiWindow* legend = ImGui::FindWindowByName("Colours");
+    EXPECT_EQ(legend->Pos.x + legend->Size.x, 1100 - 90 - 10);
+    EXPECT_EQ(legend->Pos.y, 110);
 }
 
 TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
