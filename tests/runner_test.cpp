@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <regex>
 #include <thread>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -721,8 +722,17 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     int shown_status = 0;
     waitpid(shown, &shown_status, 0);
     close(terminal);
-    EXPECT_NE(seen.find("\r\x1b[Kpadtrail-host: "), std::string::npos) << seen;
-    EXPECT_NE(seen.find("%, "), std::string::npos) << seen;
+    // How far, how long so far and about how long to go, each line in place
+    // of the one before.
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(
+        seen, line,
+        std::regex("\r\x1b\\[Kpadtrail-host: ([0-9]+)%, ([0-9]+) s, about ([0-9]+) s left")))
+        << seen;
+    const double done = std::stoi(line[1]) / 100.0, so_far = std::stoi(line[2]);
+    EXPECT_GT(done, 0);
+    EXPECT_LT(done, 1);
+    EXPECT_NEAR(std::stoi(line[3]), so_far / done - so_far, 1 / done);
     // In a file it shows none of it, however long the run.
     const pid_t quiet = long_run(Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
