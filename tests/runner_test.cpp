@@ -285,6 +285,9 @@ TEST_F(Runner, BadArguments) {
          2,
          "--trace needs a file name, not the option --log (./--log names a file so called)"},
         {{"--png-dir", "--help"}, 2, "--png-dir needs a folder name, not the option --help"},
+        {{"--plugin="}, 2, "padtrail-host: --plugin needs a path\n"},
+        {{"--data="}, 2, "padtrail-host: --data needs a folder name\n"},
+        {{"--screen="}, 2, "padtrail-host: --screen needs a value\n"},
         {{"--trace", "--screen=640x480"}, 2, "--trace needs a file name, not the option --screen"},
         {{"a.txt", "b.txt"}, 2, "one session script at most, got \"b.txt\" too"},
         {{"missing.txt"}, 2, "cannot read the session script missing.txt: it cannot be opened"},
@@ -589,6 +592,13 @@ TEST_F(Runner, ScriptsAreReadLikePeopleWriteThem) {
         0)
         << err.str();
     EXPECT_EQ(IconsAt(285, 195), 1);
+    // After "--", a word that names an option is the file of that name.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::ofstream("--log") << "frame 1\n";
+    const int status = Run({"--data", Path("data"), "--", "--log"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, 0) << err.str();
 }
 
 #ifndef _WIN32

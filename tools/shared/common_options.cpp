@@ -166,9 +166,11 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
                 return 2;
             }
             // `--trace --log` is an option forgotten, not a file called --log.
+            // A positional word that looks like an option came after `--`,
+            // which ends the options: it is the file it names.
             const std::string word = value.substr(0, value.find('='));
-            if (option->get_expected_min() > 0 && word.starts_with("-") &&
-                app.get_option_no_throw(word)) {
+            if (option->get_expected_min() > 0 && !option->get_positional() &&
+                word.starts_with("-") && app.get_option_no_throw(word)) {
                 err << program << ": " << option->get_name() << " needs " << value_noun(*option)
                     << ", not the option " << printable(word) << " (./" << printable(value)
                     << " names a file so called)\n";
