@@ -863,6 +863,7 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     EXPECT_NE(app->status().find("| replay |"), std::string::npos) << app->status();
     ASSERT_TRUE(app->frame(15));  // the replay is over: the keyboard drives
     EXPECT_NE(app->status().find("| keyboard |"), std::string::npos) << app->status();
+    EXPECT_TRUE(app->status().ends_with("\n")) << app->status();  // nothing needs attention
     Key(SDLK_F1);
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(app->status().find("F1 keys"), std::string::npos) << app->status();

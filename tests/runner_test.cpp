@@ -1240,6 +1240,9 @@ TEST_F(Runner, LogHoldsExactlyThePluginsLines) {
                               "Padtrail Plugin unloading.",
                           }));
     EXPECT_NE(out.str().find("[host] unknown command or variable \"nothing\""), std::string::npos);
+    // And on stdout, a line each.
+    EXPECT_NE(out.str().find("Padtrail Plugin loaded!\nPersistentStorage: "), std::string::npos)
+        << out.str();
 }
 
 TEST_F(Runner, DelayedLoadNeedsTimeToPass) {
