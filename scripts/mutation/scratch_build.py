@@ -9,8 +9,10 @@ import sys
 
 def sh(command, timeout=None, cwd=None, env=None):
     try:
-        done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=timeout,
-                              env=env)
+        # A failing test may print bytes that are not UTF-8 (a script word it
+        # shows as read): they must not end the run.
+        done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
+                              timeout=timeout, env=env)
         return done.returncode, done.stdout + done.stderr
     except subprocess.TimeoutExpired as expired:
         out = (expired.stdout or b"") + (expired.stderr or b"")
