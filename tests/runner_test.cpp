@@ -720,8 +720,13 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     };
     const pid_t shown = long_run(terminal_name, O_RDWR | O_NOCTTY);
     fcntl(terminal, F_SETFL, O_NONBLOCK);
+    // How far, how long so far and about how long to go, each line in place
+    // of the one before: read until a line has come at least 1% of the way.
+    const std::regex progress_line(
+        "\r\x1b\\[Kpadtrail-host: ([1-9][0-9]*)%, ([0-9]+) s, about ([0-9]+) s left");
     std::string seen;
-    for (int i = 0; i < 1500 && seen.find("%, ") == std::string::npos; ++i) {
+    std::smatch line;
+    for (int i = 0; i < 1500 && !std::regex_search(seen, line, progress_line); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         char bytes[256];
         const ssize_t got = read(terminal, bytes, sizeof bytes);
@@ -732,15 +737,8 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     int shown_status = 0;
     waitpid(shown, &shown_status, 0);
     close(terminal);
-    // How far, how long so far and about how long to go, each line in place
-    // of the one before.
-    std::smatch line;
-    ASSERT_TRUE(std::regex_search(
-        seen, line,
-        std::regex("\r\x1b\\[Kpadtrail-host: ([0-9]+)%, ([0-9]+) s, about ([0-9]+) s left")))
-        << seen;
+    ASSERT_FALSE(line.empty()) << seen;
     const double done = std::stoi(line[1]) / 100.0, so_far = std::stoi(line[2]);
-    EXPECT_GT(done, 0);
     EXPECT_LT(done, 1);
     EXPECT_NEAR(std::stoi(line[3]), so_far / done - so_far, 1 / done);
     // In a file it shows none of it, however long the run.
