@@ -6,8 +6,8 @@
 #include <imgui_internal.h>  // FindWindowByName: where the settings window stands
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>  // flock
@@ -1211,17 +1211,21 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     const auto skipped = app->skipped_frames();
     ASSERT_EQ(app->close(), 0);
     ASSERT_EQ(app->close(), 0);
-    std::smatch said;
     const std::string text = err.str();
-    ASSERT_TRUE(std::regex_match(
-        text, said,
-        std::regex("padtrail-live: 8 frames in [0-9.]+ s, ([0-9]+) drawn \\(([0-9]+) the same "
-                   "as the one before, not drawn again\\); CPU a drawn frame: the plugin's "
-                   "drawing [0-9.]+ ms, Dear ImGui's windows and rendering [0-9.]+ ms; the "
-                   "program used [0-9.]+% of one core\n")))
+    int frames = 0, drawn = 0, same = 0, end = 0;
+    double seconds = 0, plugin_ms = 0, imgui_ms = 0, core = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(),
+                          "padtrail-live: %d frames in %lf s, %d drawn (%d the same as the one "
+                          "before, not drawn again); CPU a drawn frame: the plugin's drawing %lf "
+                          "ms, Dear ImGui's windows and rendering %lf ms; the program used %lf%% "
+                          "of one core\n%n",
+                          &frames, &seconds, &drawn, &same, &plugin_ms, &imgui_ms, &core, &end),
+              7)
         << text;
-    EXPECT_EQ(std::stoi(said[1]) + std::stoi(said[2]), 8);
-    EXPECT_EQ(std::stoll(said[2]), skipped);
+    EXPECT_EQ(static_cast<std::size_t>(end), text.size()) << text;  // once
+    EXPECT_EQ(frames, 8);
+    EXPECT_EQ(drawn + same, 8);
+    EXPECT_EQ(same, skipped);
 }
 
 TEST_F(Live, AScreenshotShowsTheView) {

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
-#include <regex>
 #include <thread>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -722,11 +721,21 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     fcntl(terminal, F_SETFL, O_NONBLOCK);
     // How far, how long so far and about how long to go, each line in place
     // of the one before: read until a line has come at least 1% of the way.
-    const std::regex progress_line(
-        "\r\x1b\\[Kpadtrail-host: ([1-9][0-9]*)%, ([0-9]+) s, about ([0-9]+) s left");
+    const std::string mark = "\r\x1b[Kpadtrail-host: ";
+    int percent = 0, so_far = 0, left = 0;
+    auto progressed = [&](const std::string& text) {
+        for (auto at = text.rfind(mark); at != std::string::npos;
+             at = at ? text.rfind(mark, at - 1) : std::string::npos) {
+            int end = 0;
+            if (std::sscanf(text.c_str() + at + mark.size(), "%d%%, %d s, about %d s left%n",
+                            &percent, &so_far, &left, &end) == 3 &&
+                end > 0 && percent >= 1)
+                return true;
+        }
+        return false;
+    };
     std::string seen;
-    std::smatch line;
-    for (int i = 0; i < 1500 && !std::regex_search(seen, line, progress_line); ++i) {
+    for (int i = 0; i < 1500 && !progressed(seen); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         char bytes[256];
         const ssize_t got = read(terminal, bytes, sizeof bytes);
@@ -737,10 +746,10 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     int shown_status = 0;
     waitpid(shown, &shown_status, 0);
     close(terminal);
-    ASSERT_FALSE(line.empty()) << seen;
-    const double done = std::stoi(line[1]) / 100.0, so_far = std::stoi(line[2]);
+    ASSERT_TRUE(progressed(seen)) << seen;
+    const double done = percent / 100.0;
     EXPECT_LT(done, 1);
-    EXPECT_NEAR(std::stoi(line[3]), so_far / done - so_far, 1 / done);
+    EXPECT_NEAR(left, so_far / done - so_far, 1 / done);
     // In a file it shows none of it, however long the run.
     const pid_t quiet = long_run(Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
