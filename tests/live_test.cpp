@@ -146,10 +146,9 @@ TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
 }
 
 TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
-    padtrail_live::Options options;
-    options.settings_window = true;  // open from the start
-    Start(options);
+    Start();
     ASSERT_TRUE(app->frame(12));  // 0.1 s: the saved settings are loaded
+    app->show_settings(true);
     ASSERT_TRUE(app->frame(0));
     ImGuiWindow* window = ImGui::FindWindowByName("Padtrail###PluginSettings");
     ASSERT_NE(window, nullptr);
@@ -531,6 +530,13 @@ TEST_F(Live, TheSettingsWindowOpensBesideTheViewAndItsTextsCanBeReadWhole) {
         Key(SDLK_F2);
         ASSERT_TRUE(app->frame(0));
     }
+    // --settings-window: open from the start.
+    padtrail_live::Options options;
+    options.settings_window = true;
+    Start(options);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_TRUE(ImGui::FindWindowByName("Padtrail###PluginSettings")->Active);
 }
 
 TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
@@ -928,6 +934,7 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     Key(SDLK_F6);
     ASSERT_TRUE(app->frame(0));
     ImGui::SetWindowPos("Console", ImVec2(100, 100));
+    SDL_WarpMouseInWindow(app->window(), 280, 120);
     Motion(280, 120);
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));
@@ -939,6 +946,7 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 280, 120);
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 280, 120);
     Key(SDLK_F6);
+    SDL_WarpMouseInWindow(app->window(), 200, 200);
     Motion(200, 200);
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));
@@ -1026,6 +1034,8 @@ TEST_F(Live, TheKeysMoveTheStickAsAStickWould) {
     Tap(SDLK_SPACE);
     ASSERT_TRUE(app->frame(1));
     EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    SDL_WarpMouseInWindow(app->window(), 290, 110);
+    ASSERT_TRUE(app->frame(0));
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 290, 110);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "285,105");
