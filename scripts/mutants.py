@@ -10,8 +10,8 @@ test pins; one on a line no test runs is NOT COVERED, found without a build.
   scripts/mutants.sh --sample N --seed S     a reproducible sample, spread over files
   scripts/mutants.sh --list                  the mutants, without running them
   scripts/mutants.sh --report                the table of the last run
-  scripts/mutants.sh --retry                 the survivors and the not covered again,
-                                             once the tests changed
+  scripts/mutants.sh --retry [TARGET ...]    the survivors and the not covered again,
+                                             once the tests changed (of those targets)
   scripts/mutants.sh --breaks FILE           faults written by hand (tests/promise-breaks.txt)
 
 The tree is copied into build-mutants/tree. A coverage build there runs each
@@ -145,6 +145,14 @@ def line_ranges(targets):
     return ranges
 
 
+def within(mutant, targets):
+    """Whether a mutant lies in the targets' files and line ranges."""
+    if mutant["file"] not in source_files(targets):
+        return False
+    first, last = line_ranges(targets).get(mutant["file"], (1, None))
+    return first <= mutant["line"] and (last is None or mutant["line"] <= last)
+
+
 def load_unseen():
     """{file: [program:case, ...]}: the test cases that run a file's lines
     in a child process the coverage map cannot see."""
@@ -258,6 +266,17 @@ def survivors_again(results):
 # ---------------------------------------------------------------------------
 
 
+def unmount_below(folder):
+    """A test that mounts a small file system there (a full disk, a noexec
+    folder) and is killed before it unmounts leaves it mounted, and the
+    folder then cannot be emptied."""
+    folder = os.path.realpath(folder) + "/"
+    with open("/proc/self/mounts", encoding="utf-8") as f:
+        points = [row.split()[1].replace("\\040", " ") for row in f]
+    for point in sorted((p for p in points if p.startswith(folder)), reverse=True):
+        subprocess.run(["umount", "-l", point], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 class Session:
     def __init__(self):
         started = time.time()
@@ -265,6 +284,7 @@ class Session:
         # A test a fault made hang is killed before it cleans up: what it
         # leaves stays in here, emptied at each start, not in /tmp.
         scratch = os.path.join(WORK, "tmp")
+        unmount_below(scratch)
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
         os.environ["TMPDIR"] = scratch
@@ -541,6 +561,8 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     if args.retry:
         mutants = survivors_again(read_results())
+        if args.targets != DEFAULT_TARGETS:
+            mutants = [m for m in mutants if within(m, args.targets)]
         if args.list:
             for m in mutants:
                 print("{}:{} {:<10} {}".format(m["file"], m["line"], m["operator"], m["mutated"]))
