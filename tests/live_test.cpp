@@ -1429,15 +1429,27 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         int status;
         std::string message;
     } rows[] = {
-        {{"--size", "100x100"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "100x100"},
+         2,
+         "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like 1280x720\n"},
         {{"--size", "319x240"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
         {{"--size", "320x239"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "7681x240"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "7680x4321"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--frames", "1"}, 2, "--frames requires --screenshot"},
+        {{"word"}, 2, "padtrail-live: unexpected argument \"word\" (see --help)\n"},
+        {{"--replay="}, 2, "padtrail-live: --replay needs a file name\n"},
+        // A flag takes a number or a yes or a no after "=".
+        {{"--stats=abc"}, 2, "padtrail-live: --stats: \"abc\" is not a number (see --help)\n"},
         {{"--fps", "0"}, 2, "--fps"},
         {{"--screenshot", "a.png"}, 2, "--screenshot requires --frames"},
         {{"--bogus"}, 2, "unknown option --bogus"},
         {{"--replay", folder.path().string()}, 2, "it is a folder"},
         {{"--replay", script}, 2, script + ":2: unknown directive \"jump\""},
-        {{"--plugin", (folder.path() / "none.so").string()}, 1, "no plugin module at"},
+        {{"--plugin", (folder.path() / "none.so").string()},
+         1,
+         "padtrail-live: no plugin module at " + (folder.path() / "none.so").string() +
+             " (build it, or name it with --plugin)\n"},
         {{"--fps", "abc"}, 2, "--fps: \"abc\" is not a number"},
         {{"--fps", "1001"}, 2, "--fps: 1001 is not from 1 to 1000"},
         {{"--frames", "1000001", "--screenshot", "a.png"}, 2, "1000001 is not from 1 to 1000000"},
@@ -1492,12 +1504,60 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
           "--replay SESSION", "--screenshot FILE", "--frames N", "--stats", "--settings-window",
           "--legend", "--overlay", "--background #RRGGBB"})
         EXPECT_NE(OptionHelp(out.str(), option), "") << option;
+    // The defaults the README states, and what the window is played at.
+    const struct {
+        const char* option;
+        const char* says;
+    } defaults[] = {
+        {"--size WxH", "the screen size the plugin sees when it loads (default 1280x720)"},
+        {"--fps N", "paced by the clock (default: the display's vsync, at most 60)"},
+        {"--overlay", "borderless window above the others (O toggles; without this flag it"},
+        {"--background #RRGGBB", "for a capture program to key out (default #202428)"},
+    };
+    for (const auto& row : defaults)
+        EXPECT_NE(OptionHelp(out.str(), row.option).find(row.says), std::string::npos) << row.says;
+    EXPECT_NE(out.str().find("the mouse at 120 input ticks\na second."), std::string::npos);
     EXPECT_EQ(padtrail_live::run({"--version"}, ".", out, err), 0);
     EXPECT_EQ(out.str().substr(out.str().rfind("padtrail-live ")),
               std::string("padtrail-live ") + PADTRAIL_VERSION + "\n");
     EXPECT_NE(out.str().find("\nExit status: 0 success, 2 bad arguments, 1 any other failure (no "
                              "display, no\nusable OpenGL, no module).\n"),
               std::string::npos);
+}
+
+TEST(LiveCommandLine, ValuesAtTheirEdgesAreTaken) {
+    const struct {
+        std::vector<std::string> args;
+        Vector2 size;
+        int fps, frames;
+        std::uint32_t background;
+    } rows[] = {
+        {{}, {1280, 720}, 0, 0, 0x202428},
+        {{"--size", "320x240", "--fps", "1", "--background", "#00ff00"},
+         {320, 240},
+         1,
+         0,
+         0x00FF00},
+        {{"--size", "7680x4320", "--fps", "1000", "--frames", "1000000", "--screenshot", "a.png"},
+         {7680, 4320},
+         1000,
+         1000000,
+         0x202428},
+        {{"--size", "4320x7680", "--background", "#FFFFFF"}, {4320, 7680}, 0, 0, 0xFFFFFF},
+    };
+    for (const auto& row : rows) {
+        padtrail_live::Options options;
+        std::ostringstream out, err;
+        ASSERT_EQ(padtrail_live::parse_options(row.args, "Padtrail.so", options, out, err), 0)
+            << err.str();
+        EXPECT_EQ(options.size.X, row.size.X);
+        EXPECT_EQ(options.size.Y, row.size.Y);
+        EXPECT_EQ(options.fps.value_or(0), row.fps);
+        EXPECT_EQ(options.frames, row.frames);
+        EXPECT_EQ(options.background.value_or(0x202428), row.background);
+        EXPECT_FALSE(options.stats || options.legend || options.overlay || options.settings_window);
+        EXPECT_EQ(err.str(), "");
+    }
 }
 
 #ifndef _WIN32

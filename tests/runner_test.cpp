@@ -237,6 +237,9 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         {"wa\xEF\xBB\xBFit 1\n", ":1: unknown directive \"wa\\u{FEFF}it\""},
         {"\xE2\x80\xAEtick\n", ":1: unknown directive \"\\u{202E}tick\""},
         {"tick 1 infinity 0 0\n", ":1: tick: STEER must be a number, not \"infinity\""},
+        // The first fault is the one named, though the lines after it would fail too.
+        {"unload x\nunload\n", ":1: expected: unload"},
+        {"unload\nload x\nload\n", ":2: expected: load"},
         {"tick 00000000001 0 0 0\ncars 0000000000065\n",
          ":2: cars: N must be a whole number from 0 to 64, not \"0000000000065\""},
     };
@@ -278,7 +281,13 @@ TEST_F(Runner, BadArguments) {
         {{"--screen", "7680x7680"}, 2, "7680x4320 in all"},
         {{"--screen", "7680x4321"}, 2, "7680x4320 in all"},
         {{"--screen", "4321x7680"}, 2, "7680x4320 in all"},
-        {{"--log"}, 2, "--log: 1 required"},
+        {{"--log"}, 2, "padtrail-host: --log: 1 required"},
+        {{"--logs"}, 2, "unknown option --logs (see --help)"},
+        {{""}, 2, "padtrail-host: SESSION needs a file name\n"},
+        // After "--", and without one, what only looks like an empty option.
+        {{"--", "--trace="}, 2, "cannot read the session script --trace=: it cannot be opened"},
+        {{"SESSION="}, 2, "cannot read the session script SESSION=: it cannot be opened"},
+        {{"a.txt", "-"}, 2, "one session script at most, got \"-\" too"},
         {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
         {{"--trace", "--log", Path("log.txt")},
          2,
@@ -300,8 +309,12 @@ TEST_F(Runner, BadArguments) {
          "cannot read the session script " + Path("folder") + ": it is a folder"},
 #ifndef _WIN32
         {{"/dev/zero"}, 2, "cannot read the session script /dev/zero: it is larger than 16 MiB"},
+        {{"/proc/self/mem"}, 2, "cannot read the session script /proc/self/mem: reading it failed"},
 #endif
-        {{"--plugin", "/nonexistent/Padtrail.so", "--data", Path("d")}, 1, "no plugin module at"},
+        {{"--plugin", "/nonexistent/Padtrail.so", "--data", Path("d")},
+         1,
+         "padtrail-host: no plugin module at /nonexistent/Padtrail.so (build it, or name it with "
+         "--plugin)\n"},
         {{"--plugin", Path("folder"), "--data", Path("d")}, 1, "no plugin module at"},
         {{Path("session.txt"), "--plugin", Path("text.txt"), "--data", Path("d")},
          1,
@@ -323,6 +336,20 @@ TEST_F(Runner, BadArguments) {
                                "--png-dir DIR", "--log FILE", "--settings-png FILE",
                                "--settings-text FILE", "--animation FILE", "--crop X,Y,W,H"})
         EXPECT_NE(OptionHelp(out.str(), option), "") << option;
+    // The defaults and limits the README states.
+    const struct {
+        const char* option;
+        const char* says;
+    } defaults[] = {
+        {"SESSION FILE", "a session script (default: the built-in demo)"},
+        {"--data DIR", "(default: padtrail-data; the demo's: a fresh one in its picture folder, "
+                       "created when missing)"},
+        {"--screen WxH", "(default 1920x1080; at most 7680 on a side and 7680x4320 in all)"},
+        {"--animation FILE", "(lossless animated WebP), cropped to the plugin's view unless --crop "
+                             "says otherwise"},
+    };
+    for (const auto& row : defaults)
+        EXPECT_NE(OptionHelp(out.str(), row.option).find(row.says), std::string::npos) << row.says;
     // Every directive with its words, and what each exit status means.
     for (const char* line :
          {"\n  tick N STEER PITCH JUMP   N input ticks of 1/120 s with these stick axes and jump "
@@ -1161,7 +1188,10 @@ TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(Path("data")));  // before anything ran
     // A region's edges: its size as a screen's, its corner within a screen's
     // side of the origin, and at least one pixel of it on the screen.
-    const std::string kForm = "--crop takes X,Y,WIDTH,HEIGHT", kOutside = "lies outside the";
+    const std::string kForm =
+        "padtrail-host: --crop takes X,Y,WIDTH,HEIGHT, like 100,100,400,400, with the size as "
+        "--screen allows\n";
+    const std::string kOutside = " lies outside the 1920x1080 screen\n";
     const struct {
         std::vector<std::string> args;
         std::string refused;  // empty: taken

@@ -62,6 +62,28 @@ TEST(SessionScript, WhatTheWriterWritesReadsBackAsTheSameDirective) {
     }
 }
 
+TEST(SessionScript, AConsoleLineIsWhatFollowsTheWordWithoutBlanksOrComment) {
+    const struct {
+        const char* line;
+        const char* text;
+    } rows[] = {
+        {"console  pdt_size 100 \t", "pdt_size 100"},
+        {"\tconsole\t say \"a  b\"", "say \"a  b\""},
+        {"console say a #b", "say a"},
+        {"console say a\t#b", "say a"},
+        {"console say a#b # c", "say a#b"},
+        {"console say \"# b\"", "say \"# b\""},
+    };
+    for (const auto& row : rows) {
+        std::optional<script::ScriptError> error;
+        const std::vector<Directive> read = script::parse_script(row.line, error);
+        ASSERT_FALSE(error) << row.line << ": " << error->message;
+        ASSERT_EQ(read.size(), 1u) << row.line;
+        EXPECT_EQ(read[0].kind, Kind::console);
+        EXPECT_EQ(read[0].text, row.text) << row.line;
+    }
+}
+
 TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
     TempFolder folder;
     const auto path = folder.path() / "recorded.txt";

@@ -98,7 +98,9 @@ namespace {
 
 // What an option's value is, for "--trace needs a file name".
 std::string value_noun(const CLI::Option& option) {
-    const std::string text = option.get_option_text();
+    // A positional has a type name ("SESSION FILE"), not an option text.
+    const std::string text =
+        option.get_option_text().empty() ? option.get_type_name() : option.get_option_text();
     if (text == "FILE" || text == "SESSION")
         return "a file name";
     if (text == "DIR")
