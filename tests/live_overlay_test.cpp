@@ -12,12 +12,14 @@
 #include "live_fixture.h"
 #include "live_state.h"
 #include "other_window.h"
+#include "window_on_screen.h"
 #include "overlay.h"
 #include "raster.h"
 
 namespace {
 
-constexpr std::uint32_t kGreen = 0xFF00FF00;
+// Each channel past 127, where a colour scaled by 256 instead of 255 shows.
+constexpr std::uint32_t kGreen = 0xFFC0FF80;
 
 class Overlay : public Live {
   protected:
@@ -88,7 +90,7 @@ TEST_F(Live, TheControllerDrivesTheTrailWhileAnotherWindowHasTheFocus) {
 TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     padtrail_live::Options options;
     options.overlay = true;
-    options.background = 0x00FF00;
+    options.background = 0xC0FF80;
     Start(options);
     ASSERT_TRUE(app->frame(12));
     // The default view, 180 pixels, and a margin of 22 round it.
@@ -112,6 +114,12 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     const pictures::Image shot = Screenshot("padtrail-live-screenshot-1.png");
     ASSERT_EQ(shot.width, 224);
     ASSERT_EQ(shot.height, 224);
+    // The screen shows what the screenshot holds: the frame was put on it.
+    pictures::Image seen;
+    ASSERT_TRUE(ReadWindowOnScreen(app->window(), seen));
+    EXPECT_EQ(seen.width, shot.width);
+    EXPECT_EQ(seen.height, shot.height);
+    EXPECT_TRUE(seen.pixels == shot.pixels);
     // Nothing is drawn in the margin: every part of the view, each end of
     // each line, is moved. (The grid's lines, both ends included, reach a
     // pixel past the outline's far sides.)
@@ -455,8 +463,11 @@ TEST_F(Overlay, F12WritesANewNumberedPictureAndTheKeysAreRememberedAsSeen) {
 TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
     std::filesystem::create_directories(Path("data") + "/" + padtrail_live::kLiveStateFile);
     Start();
-    EXPECT_NE(err.str().find("cannot read"), std::string::npos) << err.str();
+    EXPECT_TRUE(err.str().starts_with("padtrail-live: cannot read ")) << err.str();
+    EXPECT_TRUE(err.str().ends_with(" (the window starts as it would the first time)\n"))
+        << err.str();
     EXPECT_FALSE(app->overlay());  // as the first time
+    EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(app->close(), 0) << err.str();  // nothing changed: nothing to write
     Start();

@@ -1432,11 +1432,15 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         {{"--size", "100x100"},
          2,
          "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like 1280x720\n"},
-        {{"--size", "319x240"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
-        {{"--size", "320x239"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
-        {{"--size", "7681x240"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
-        {{"--size", "7680x4321"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
-        {{"--frames", "1"}, 2, "--frames requires --screenshot"},
+        {{"--size", "319x240", "--plugin", "none.so"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "320x239", "--plugin", "none.so"}, 2, "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "7681x240", "--plugin", "none.so"},
+         2,
+         "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--size", "7680x4321", "--plugin", "none.so"},
+         2,
+         "--size takes WIDTHxHEIGHT from 320x240"},
+        {{"--frames", "1", "--plugin", "none.so"}, 2, "--frames requires --screenshot"},
         {{"word"}, 2, "padtrail-live: unexpected argument \"word\" (see --help)\n"},
         {{"--replay="}, 2, "padtrail-live: --replay needs a file name\n"},
         // A flag takes a number or a yes or a no after "=".
@@ -1468,7 +1472,13 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
          "--screenshot names the plugin module"},
         {{"--data", data, "--trace", data + "/cfg/Padtrail.cfg"}, 2, "--trace names the cfg file"},
         {{"--data", data, "--record", data}, 2, "--record names the data folder"},
-        {{"--plugin", PADTRAIL_MODULE, "--data", file}, 1, "cannot use the data folder " + file},
+        {{"--plugin", PADTRAIL_MODULE, "--data", file},
+         1,
+         "padtrail-live: cannot use the data folder " + file},
+        {{"--plugin", file, "--data", data, "--screenshot", folder.path().string() + "/shot.png",
+          "--frames", "1"},
+         1,
+         "padtrail-live: cannot load the plugin: " + file + ": "},
         {{"--background", "00FF00"}, 2, "--background takes a colour as #RRGGBB, like #00FF00"},
         {{"--background", "#00FF0"}, 2, "--background takes a colour as #RRGGBB"},
         {{"--background", "#00FF000"}, 2, "--background takes a colour as #RRGGBB"},
@@ -1482,6 +1492,9 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     }
     EXPECT_EQ(ReadFile(replay), "tick 1 0 0 0\n");
     std::ostringstream out, err;
+    // A script's own fault is named by its place, as padtrail-host names it.
+    EXPECT_EQ(padtrail_live::run({"--replay", script}, ".", out, err), 2);
+    EXPECT_EQ(err.str(), script + ":2: unknown directive \"jump\"\n");
     EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
     // Every key, in the help and in the keys window (F1), a line each there.
     const std::string keys = std::string("\n") + padtrail_live::kKeysText;

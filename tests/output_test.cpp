@@ -9,10 +9,14 @@
 #include <csignal>
 #endif
 
+#include <sstream>
+#include <thread>
+
 #include "interrupts.h"
 #include "output_file.h"
 #include "output_rule.h"
 #include "plugin_fixture.h"
+#include "progress.h"
 
 namespace {
 
@@ -85,6 +89,59 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWholeAndAbandonedLeavesTheOldOne) {
 // The first signal only asks the program to stop; a second, for a program
 // stuck in a call, removes the temporary files still registered, and only
 // those, and ends the process by that signal.
+// A second of work passes before the line first shows. Half the work done
+// after a second is "1 s" so far and about as long to go, whatever the load.
+TEST(Progress, ShowsAfterASecondRedrawsInPlaceAndClearsItsLine) {
+    std::ostringstream terminal;
+    {
+        tools::Progress progress(terminal, true, "padtrail-host", 200);
+        EXPECT_FALSE(progress.due());
+        progress.update(10, "frame 1 of 20");
+        EXPECT_EQ(terminal.str(), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+        EXPECT_TRUE(progress.due());
+        progress.update(100, "frame 10 of 20");
+        EXPECT_FALSE(progress.due());
+        EXPECT_EQ(terminal.str(),
+                  "\r\x1b[Kpadtrail-host: 50% (frame 10 of 20), 1 s, about 1 s left");
+        progress.update(150);  // too soon after the last
+        EXPECT_EQ(terminal.str().find("75%"), std::string::npos);
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        terminal.str("");
+        progress.update(0);
+        EXPECT_EQ(terminal.str(), "\r\x1b[Kpadtrail-host: 0%, 1 s");  // no estimate from nothing
+        terminal.str("");
+        progress.clear();
+        EXPECT_EQ(terminal.str(), "\r\x1b[K");
+        progress.clear();  // nothing shown: nothing to clear
+        EXPECT_EQ(terminal.str(), "\r\x1b[K");
+        std::this_thread::sleep_for(std::chrono::milliseconds(260));
+        progress.update(150);  // shown again, and left for the end to clear
+        EXPECT_NE(terminal.str().find("75%"), std::string::npos);
+        terminal.str("");
+    }
+    EXPECT_EQ(terminal.str(), "\r\x1b[K");
+    // Cleared at the end, for good; and never shown when not enabled or for no work.
+    for (const bool enabled : {true, false}) {
+        std::ostringstream line;
+        {
+            tools::Progress progress(line, enabled, "work", enabled ? 4 : 0);
+            tools::Progress none(line, enabled, "none", 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1010));
+            progress.update(2);
+            none.update(0);
+            EXPECT_EQ(line.str(), enabled ? "\r\x1b[Kwork: 50%, 1 s, about 1 s left" : "");
+            line.str("");
+            progress.finish();
+            EXPECT_EQ(line.str(), enabled ? "\r\x1b[K" : "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(260));
+            EXPECT_FALSE(progress.due() || none.due());
+            progress.update(3);
+        }
+        EXPECT_EQ(line.str(), enabled ? "\r\x1b[K" : "") << enabled;
+    }
+}
+
 TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
     TempFolder folder;
     const fs::path kept = folder.path() / "a-long-name-that-was-let-go.tmp";

@@ -729,7 +729,13 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     ASSERT_EQ(grantpt(terminal), 0);
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string terminal_name = ptsname(terminal);
-    std::ofstream(Path("ticks.txt")) << "tick 120000000 1 0 0\n";
+    {
+        std::ofstream ticks(Path("ticks.txt"));
+        ticks << "frame 1\n";
+        for (int i = 0; i < 40; ++i)
+            ticks << "tick 3000000 1 0 0\n";
+        ticks << "frame 1\n";
+    }
     // A long run with its stderr on `place`, opened as `flags` say.
     auto long_run = [&](const std::string& place, int flags) {
         const pid_t child = fork();
@@ -746,16 +752,20 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     };
     const pid_t shown = long_run(terminal_name, O_RDWR | O_NOCTTY);
     fcntl(terminal, F_SETFL, O_NONBLOCK);
-    // How far, how long so far and about how long to go, each line in place
-    // of the one before: read until a line has come at least 1% of the way.
+    // How far, of what, how long so far and about how long to go, each line
+    // in place of the one before: read until a line has come at least 1% of
+    // the way.
     const std::string mark = "\r\x1b[Kpadtrail-host: ";
-    int percent = 0, so_far = 0, left = 0;
+    int percent = 0, so_far = 0, left = 0, frames_done = 0, frames = 0;
+    long long ticks_done = 0, ticks = 0;
     auto progressed = [&](const std::string& text) {
         for (auto at = text.rfind(mark); at != std::string::npos;
              at = at ? text.rfind(mark, at - 1) : std::string::npos) {
             int end = 0;
-            if (std::sscanf(text.c_str() + at + mark.size(), "%d%%, %d s, about %d s left%n",
-                            &percent, &so_far, &left, &end) == 3 &&
+            if (std::sscanf(text.c_str() + at + mark.size(),
+                            "%d%% (frame %d of %d, tick %lld of %lld), %d s, about %d s left%n",
+                            &percent, &frames_done, &frames, &ticks_done, &ticks, &so_far, &left,
+                            &end) == 7 &&
                 end > 0 && percent >= 1)
                 return true;
         }
@@ -774,6 +784,10 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     waitpid(shown, &shown_status, 0);
     close(terminal);
     ASSERT_TRUE(progressed(seen)) << seen;
+    EXPECT_EQ(frames_done, 1);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(ticks, 120000000);
+    EXPECT_NEAR(percent, ticks_done / 1.2e6, 1);
     const double done = percent / 100.0;
     EXPECT_LT(done, 1);
     EXPECT_NEAR(left, so_far / done - so_far, 1 / done);

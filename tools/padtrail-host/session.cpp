@@ -62,23 +62,21 @@ int Session::run(const std::vector<Directive>& directives) {
     if (!load())
         return 1;
 
-    std::int64_t frames = 0, ticks = 0;
     for (const Directive& d : directives) {
         if (d.kind == Directive::Kind::tick)
-            ticks += d.count;
+            ticks_total_ += d.count;
         else if (d.kind == Directive::Kind::frame)
-            frames += d.count;
+            frames_total_ += d.count;
     }
-    tools::Progress progress(err_, show_progress_, "padtrail-host", ticks + frames * frame_units());
+    tools::Progress progress(err_, show_progress_, "padtrail-host",
+                             ticks_total_ + frames_total_ * frame_units());
     progress_ = &progress;
     for (const Directive& d : directives) {
         if (!step(d) || tools::interrupted()) {
             progress_ = nullptr;
             return tools::interrupted() ? kInterrupted : 1;
         }
-        progress.update(
-            ticks_done_ + frames_done_ * frame_units(),
-            fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames, ticks_done_, ticks));
+        show_progress();
     }
     progress.finish();
     progress_ = nullptr;
@@ -87,6 +85,15 @@ int Session::run(const std::vector<Directive>& directives) {
 
 void Session::failed(const char* option, const fs::path& path, const std::string& reason) {
     failures_.push_back(tools::cannot_write(option, path, reason));
+}
+
+// The line says what is done of what; its text is made only when it is drawn,
+// not for each of the millions of ticks between.
+void Session::show_progress() {
+    if (progress_->due())
+        progress_->update(ticks_done_ + frames_done_ * frame_units(),
+                          fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames_total_,
+                                      ticks_done_, ticks_total_));
 }
 
 bool Session::load() {
@@ -106,7 +113,7 @@ bool Session::step(const Directive& d) {
             if ((i & 0xFFF) == 0xFFF) {
                 if (tools::interrupted())
                     return false;
-                progress_->update(ticks_done_);
+                show_progress();
             }
         }
         return true;
@@ -116,7 +123,7 @@ bool Session::step(const Directive& d) {
             ++frames_done_;
             if (tools::interrupted())
                 return false;
-            progress_->update(ticks_done_ + frames_done_ * frame_units());
+            show_progress();
         }
         return true;
     case Directive::Kind::unload:

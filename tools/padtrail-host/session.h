@@ -47,6 +47,7 @@ class Session {
     void failed(const char* option, const std::filesystem::path& path, const std::string& reason);
     bool load();
     bool step(const script::Directive& d);
+    void show_progress();
     std::int64_t frame_units() const;
     void frame(const script::Directive& d);
     void commit(tools::OutputFile& file);
@@ -65,8 +66,8 @@ class Session {
     host::LoadedPlugin* plugin_ = nullptr;
     tools::Progress* progress_ = nullptr;
     bool pictures_failed_ = false;
-    std::int64_t ticks_done_ = 0;
-    std::int64_t frames_done_ = 0;
+    std::int64_t ticks_done_ = 0, ticks_total_ = 0;
+    std::int64_t frames_done_ = 0, frames_total_ = 0;
 };
 
 }  // namespace runner

@@ -39,6 +39,10 @@ void Progress::update(std::int64_t done, std::string_view detail) {
     shown_ = true;
 }
 
+bool Progress::due() const {
+    return enabled_ && Clock::now() >= next_draw_;
+}
+
 void Progress::clear() {
     if (shown_)
         terminal_ << "\r\x1b[K" << std::flush;

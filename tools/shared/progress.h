@@ -21,6 +21,8 @@ class Progress {
     // `done` of `total` units, with `detail` saying what they are; redraws a
     // few times a second at most.
     void update(std::int64_t done, std::string_view detail = {});
+    // Whether an update now would draw: a detail costly to make is made only then.
+    bool due() const;
     // Clears the line, so another can be printed; the next update draws it again.
     void clear();
     // Clears the line for good.
