@@ -18,8 +18,8 @@
 
 namespace {
 
-// Each channel past 127, where a colour scaled by 256 instead of 255 shows.
-constexpr std::uint32_t kGreen = 0xFFC0FF80;
+// Each channel past 128, where a colour scaled by 256 instead of 255 shows.
+constexpr std::uint32_t kGreen = 0xFFC8FFA0;
 
 class Overlay : public Live {
   protected:
@@ -90,7 +90,7 @@ TEST_F(Live, TheControllerDrivesTheTrailWhileAnotherWindowHasTheFocus) {
 TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     padtrail_live::Options options;
     options.overlay = true;
-    options.background = 0xC0FF80;
+    options.background = 0xC8FFA0;
     Start(options);
     ASSERT_TRUE(app->frame(12));
     // The default view, 180 pixels, and a margin of 22 round it.
