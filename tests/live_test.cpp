@@ -1644,17 +1644,31 @@ TEST(LiveSignals, AHangUpClosesEveryOutputWhole) {
 #endif
 
 #ifndef _WIN32  // Windows always has its desktop
-TEST(LiveWithoutADisplay, SaysSoAndExitsOne) {
+TEST(LiveWithoutADisplay, SaysSoAndExitsOneUnlessOffscreenIsAsked) {
     TempFolder folder;
     const std::string errors = (folder.path() / "err.txt").string();
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
-                                "ASAN_OPTIONS=detect_leaks=0 " PADTRAIL_LIVE " --data " +
-                                (folder.path() / "data").string() + " 2>" + errors;
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(ReadFile(errors).find("padtrail-live: no display"), std::string::npos)
+    const std::string shot = (folder.path() / "shot.png").string();
+    const auto run = [&](const std::string& driver) {
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + driver +
+            " ASAN_OPTIONS=detect_leaks=0 " PADTRAIL_LIVE " --data " +
+            (folder.path() / "data").string() + " --screenshot " + shot + " --frames 1 2>" + errors;
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(""), 1);
+    EXPECT_NE(ReadFile(errors).find("padtrail-live: no display (set DISPLAY, or "
+                                    "SDL_VIDEODRIVER=offscreen to draw off screen)\n"),
+              std::string::npos)
         << ReadFile(errors);
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    // Asked for, the invisible driver draws, and the screenshot is its picture.
+    EXPECT_EQ(run("SDL_VIDEODRIVER=offscreen"), 0) << ReadFile(errors);
+    pictures::Image image;
+    std::string error;
+    ASSERT_TRUE(pictures::read_png(shot, image, error)) << error;
+    EXPECT_EQ(image.width, 1280);
+    EXPECT_EQ(image.at(1279, 0), 0xFF202428u);  // the default background
 }
 #endif
 
