@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +88,97 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWholeAndAbandonedLeavesTheOldOne) {
     EXPECT_FALSE(nowhere.failure().empty());
 }
 
+TEST(OutputFile, UnpreparedItWritesNothingAndDroppedItLeavesNothing) {
+    TempFolder folder;
+    tools::OutputFile unprepared;
+    unprepared.write("text");
+    EXPECT_FALSE(unprepared.overwrite(0, "t"));
+    EXPECT_FALSE(unprepared.in_place());
+    EXPECT_TRUE(unprepared.commit());
+    EXPECT_EQ(unprepared.failure(), "");
+    {
+        tools::OutputFile dropped;
+        ASSERT_TRUE(dropped.prepare(folder.path() / "dropped.txt"));
+        dropped.write("text");
+        EXPECT_FALSE(dropped.in_place());
+        EXPECT_TRUE(dropped.overwrite(1, "E"));
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));  // neither the file nor its temporary one
+    std::string reason;
+    EXPECT_FALSE(tools::write_whole_file(folder.path() / "missing" / "x.txt", "x", reason));
+    EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
+    EXPECT_TRUE(tools::write_whole_file(folder.path() / "whole.txt", "whole", reason)) << reason;
+    EXPECT_EQ(ReadFile(folder.path() / "whole.txt"), "whole");
+}
+
+#ifndef _WIN32
+// A descriptor of the program's own and a FIFO are written in place, and
+// cannot be written over; the same output object then writes a regular file
+// beside its name again.
+TEST(OutputFile, InPlaceThroughItsOwnDescriptorOrTheFifoItNames) {
+    TempFolder folder;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    tools::OutputFile file;
+    ASSERT_TRUE(file.prepare("/dev/fd/" + std::to_string(ends[1]))) << file.failure();
+    EXPECT_TRUE(file.in_place());
+    file.write("abc");
+    EXPECT_FALSE(file.overwrite(0, "x"));
+    ASSERT_TRUE(file.commit()) << file.failure();
+    char bytes[16];
+    EXPECT_EQ(read(ends[0], bytes, sizeof bytes), 3);
+    EXPECT_EQ(std::string(bytes, 3), "abc");
+    // Dropped, it lets go of its copy of the descriptor: with the program's
+    // own closed too, the reader sees the end.
+    ASSERT_TRUE(file.prepare("/dev/fd/" + std::to_string(ends[1])));
+    close(ends[1]);
+    file.abandon();
+    EXPECT_EQ(read(ends[0], bytes, sizeof bytes), 0);
+    close(ends[0]);
+    // And so it does when it goes away unfinished, after what it wrote.
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    {
+        tools::OutputFile unfinished;
+        ASSERT_TRUE(unfinished.prepare("/dev/fd/" + std::to_string(ends[1])));
+        unfinished.write("abc");
+    }
+    close(ends[1]);
+    EXPECT_EQ(read(ends[0], bytes, sizeof bytes), 3);  // in place, what was written went out
+    EXPECT_EQ(read(ends[0], bytes, sizeof bytes), 0);
+    close(ends[0]);
+    // A descriptor open only for reading names a file the program reads: it
+    // is refused, and the file stays as it is.
+    const fs::path input = folder.path() / "input.txt";
+    std::ofstream(input) << "input";
+    const int reading = open(input.c_str(), O_RDONLY);
+    EXPECT_FALSE(file.prepare("/dev/fd/" + std::to_string(reading)));
+    EXPECT_EQ(file.failure(), "Invalid argument");
+    close(reading);
+    EXPECT_EQ(ReadFile(input), "input");
+    // A FIFO is opened even when nothing is written: its reader sees a writer
+    // come and go.
+    const fs::path fifo = folder.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_TRUE(file.prepare(fifo)) << file.failure();
+    EXPECT_TRUE(file.in_place());
+    ASSERT_TRUE(file.commit()) << file.failure();
+    pollfd hung_up{reader, POLLIN, 0};
+    EXPECT_EQ(poll(&hung_up, 1, 0), 1);
+    EXPECT_TRUE(hung_up.revents & POLLHUP);
+    close(reader);
+    // Then a regular file, beside its name until complete.
+    std::ofstream(folder.path() / "out.txt") << "old";
+    ASSERT_TRUE(file.prepare(folder.path() / "out.txt"));
+    EXPECT_FALSE(file.in_place());
+    file.write("new");
+    EXPECT_EQ(ReadFile(folder.path() / "out.txt"), "old");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(ReadFile(folder.path() / "out.txt"), "new");
+}
+#endif
 #ifndef _WIN32
 // The first signal only asks the program to stop; a second, for a program
 // stuck in a call, removes the temporary files still registered, and only
