@@ -245,6 +245,12 @@ TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
     const pid_t child = fork();
     if (child == 0) {
         tools::catch_interrupts();
+        // Outputs written and done with hold no slot, however many there were.
+        for (int i = 0; i < 40; ++i) {
+            tools::OutputFile done;
+            if (!done.prepare(folder.path() / "done.txt") || !done.commit())
+                _exit(5);
+        }
         // A slot let go beside one still held, and taken again by a shorter name.
         tools::register_temporary(first);
         tools::register_temporary(kept);
