@@ -806,6 +806,7 @@ TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->Size.x, 320);
     EXPECT_LE(status->ContentSize.x, 320 - 2 * status->WindowPadding.x);
+    EXPECT_GT(status->ContentSize.x, 200);                   // its text is drawn
     EXPECT_GE(status->Size.y, 3 * ImGui::GetFrameHeight());  // wrapped
     EXPECT_EQ(status->Pos.y + status->Size.y, 240);
     SDL_SetWindowSize(app->window(), 1280, 720);
@@ -1089,9 +1090,12 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
     Tap(SDLK_F7);
     EXPECT_TRUE(shows("| match running | local car | cars 0 |")) << app->status();
 
-    // P stops real time; "." then runs one tick; P again lets it run.
+    // P stops real time; "." then runs one tick; P again lets it run. The
+    // notice has a line of its own in the status bar.
+    EXPECT_LT(ImGui::FindWindowByName("##status")->Size.y, 2 * ImGui::GetFrameHeight());
     Tap(SDLK_p);
     EXPECT_TRUE(shows("\npaused")) << app->status();
+    EXPECT_EQ(ImGui::FindWindowByName("##status")->Size.y, 2 * ImGui::GetFrameHeight());
     const auto paused = app->ticks();
     SDL_Delay(100);
     ASSERT_TRUE(app->frame());
@@ -1536,6 +1540,25 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     EXPECT_NE(out.str().find("\nExit status: 0 success, 2 bad arguments, 1 any other failure (no "
                              "display, no\nusable OpenGL, no module).\n"),
               std::string::npos);
+}
+
+TEST(LiveStatusBar, ACutLongControllerNameAndTheFrameTimeLast) {
+    padtrail_live::HostWindows windows([](const std::string&) {});
+    host::Game game;
+    const struct {
+        std::string device, shown;
+    } rows[] = {
+        {std::string(32, 'c'), std::string(32, 'c')},
+        {std::string(33, 'c'), std::string(29, 'c') + "..."},
+    };
+    for (const auto& row : rows) {
+        padtrail_live::LiveStatus status;
+        status.device = row.device;
+        const std::string line = windows.status_line(game, status);
+        EXPECT_NE(line.find(" | " + row.shown + " | stick "), std::string::npos) << line;
+        EXPECT_TRUE(line.starts_with("F1 keys | ")) << line;
+        EXPECT_TRUE(line.ends_with(" | recording off | 0.0 ms")) << line;
+    }
 }
 
 TEST(LiveCommandLine, ValuesAtTheirEdgesAreTaken) {
