@@ -524,6 +524,13 @@ TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
     EXPECT_EQ(err.str(), "padtrail-host: cannot use the data folder " + full +
                              "/data: cannot write in " + full +
                              "/data/cfg: Read-only file system\n");
+    // A picture folder there, or one to be made there: exit 2, before the
+    // session runs.
+    for (const std::string& pictures : {full + "/data", full + "/new"}) {
+        EXPECT_EQ(Run({Path("long.txt"), "--data", Path("data"), "--png-dir", pictures}), 2);
+        EXPECT_EQ(err.str(), "padtrail-host: --png-dir: cannot write in " + pictures +
+                                 ": Read-only file system\n");
+    }
     std::system(("umount -l " + full).c_str());
 }
 #endif
@@ -1259,6 +1266,25 @@ TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
             EXPECT_NE(err.str().find(region.refused), std::string::npos)
                 << region.args[1] << ": " << err.str();
         }
+    }
+    // The longest session an animation can show, in game time: ticks and
+    // waits both count.
+    const struct {
+        const char* script;
+        int status;
+    } lengths[] = {
+        {"wait 1000000\nwait 1000000\nwait 147483\n", 1},  // not refused: no module, then
+        {"wait 1000000\nwait 1000000\nwait 147484\n", 2},
+        {"wait 1000000\nwait 1000000\ntick 17830000 0 0 0\n", 2},
+    };
+    for (const auto& row : lengths) {
+        EXPECT_EQ(
+            RunScript(row.script, {"--animation", Path("long.webp"), "--plugin", Path("none.so")}),
+            row.status)
+            << row.script;
+        if (row.status == 2)
+            EXPECT_EQ(err.str(), "padtrail-host: --animation: the session lasts longer than an "
+                                 "animation can show (about 596 hours of game time)\n");
     }
     // The smallest region there is.
     EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,1,1", "--animation", Path("dot.webp")}), 0)
