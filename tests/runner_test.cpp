@@ -1035,6 +1035,7 @@ TEST_F(Runner, AnUnusableDataFolderFailsWithItsReason) {
 
 TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
     ASSERT_EQ(RunScript("frame 4\n", {"--png-dir", Path("frames")}), 0) << err.str();
+    EXPECT_EQ(out.str().find("removed"), std::string::npos) << out.str();  // nothing to remove
     // Only pictures this program wrote go: a file that merely has the name
     // stays, and so does any other.
     for (const char* name : {"frame-000020.png", "keep.png"})
@@ -1042,18 +1043,20 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
     // A picture of this program's under a name one character off what it
     // writes stays, and so does a picture of the name that another wrote.
     const std::string marked = ReadBytes(Path("frames/frame-000003.png"));
-    const std::vector<std::string> kept = {"Frame-000030.png", "frame_000030.png",
-                                           "frame-000030.pnx", "frame-00003x.png",
-                                           "frame-x00030.png", "frame-0000300.png"};
+    std::vector<std::string> kept = {"Frame-000030.png", "frame_000030.png", "frame-000030.pnx",
+                                     "frame-00003x.png", "frame-x00030.png", "frame-0000300.png"};
     for (const std::string& name : kept)
         std::ofstream(Path("frames/") + name, std::ios::binary) << marked;
+    // Nor does one that is no PNG, whatever follows its first bytes.
+    std::ofstream(Path("frames/frame-000031.png"), std::ios::binary) << "x" + marked.substr(1);
+    kept.push_back("frame-000031.png");
     std::string error;
     ASSERT_TRUE(pictures::write_png(pictures::rasterize(host::Frame{}, 1, 1),
                                     Path("frames/frame-000021.png"), error))
         << error;
     ASSERT_EQ(RunScript("frame 2\n", {"--png-dir", Path("frames")}), 0) << err.str();
     EXPECT_NE(out.str().find("padtrail-host: removed 4 frame pictures of an earlier run from " +
-                             Path("frames")),
+                             Path("frames") + "\n"),
               std::string::npos)
         << out.str();
     std::set<std::string> names;
@@ -1087,6 +1090,12 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
          {"--settings-text", Path("out/frame-000001.png")},
          "--png-dir would write frame-000001.png over --settings-text"},
         {"frame 1\n", {"--trace", Path("out/frame-000001.png")}, nullptr},  // not written
+        {"frame 2\n", {"--trace", Path("out/frame-100001.png")}, nullptr},
+        // Frames are counted, not ticks.
+        {"tick 5 0 0 0\nframe 2\n", {"--trace", Path("out/frame-000003.png")}, nullptr},
+        {"tick 5 0 0 0\nframe 2\n",
+         {"--trace", Path("out/frame-000001.png")},
+         "--png-dir would write frame-000001.png over --trace"},
     };
     for (const auto& row : rows) {
         std::vector<std::string> args = row.more;
