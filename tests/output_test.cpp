@@ -19,7 +19,9 @@
 #include "output_file.h"
 #include "output_rule.h"
 #include "plugin_fixture.h"
+#include "program.h"
 #include "progress.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -179,6 +181,59 @@ TEST(OutputFile, InPlaceThroughItsOwnDescriptorOrTheFifoItNames) {
     EXPECT_EQ(ReadFile(folder.path() / "out.txt"), "new");
 }
 #endif
+#ifndef _WIN32
+// A run's own folder in TMPDIR: made for it alone, gone at its end, and
+// gone with it one a killed run left; another live run's stays.
+TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
+    TempFolder folder;
+    const fs::path tmp = folder.path() / "tmp";
+    // Two left by killed runs: one without its mark, one with the mark no
+    // run holds any more.
+    fs::create_directories(tmp / "padtrail-x.0123456789abcdef.tmp.d/cfg");
+    fs::create_directories(tmp / "padtrail-x.00000000000000aa.tmp.d/cfg");
+    std::ofstream(tmp / "padtrail-x.00000000000000aa.tmp") << "";
+    const char* before = std::getenv("TMPDIR");
+    const std::optional<std::string> kept =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("TMPDIR", tmp.c_str(), 1);
+    {
+        tools::ScratchFolder live, other;
+        std::string error;
+        ASSERT_TRUE(live.create("padtrail-x", error)) << error;
+        const fs::path first = live.path();
+        ASSERT_TRUE(live.create("padtrail-x", error)) << error;  // again: the first one goes
+        EXPECT_FALSE(fs::exists(first));
+        EXPECT_TRUE(fs::is_directory(live.path()));
+        EXPECT_EQ(fs::status(live.path()).permissions(), fs::perms::owner_all);
+        ASSERT_TRUE(other.create("padtrail-x", error)) << error;
+        EXPECT_TRUE(fs::is_directory(live.path()));  // in use: kept
+        // Each folder and the mark beside it; the killed run's is gone.
+        int folders = 0, marks = 0;
+        for (const auto& entry : fs::directory_iterator(tmp)) {
+            if (entry.is_directory()) {
+                ++folders;
+            } else {
+                ++marks;
+                EXPECT_EQ(entry.status().permissions(),
+                          fs::perms::owner_read | fs::perms::owner_write);
+            }
+        }
+        EXPECT_EQ(folders, 2);
+        EXPECT_EQ(marks, 2);
+        std::ofstream(live.path() / "Padtrail.cfg") << "kept in it";
+        other.remove();
+        EXPECT_FALSE(fs::exists(other.path()));
+    }
+    EXPECT_TRUE(fs::is_empty(tmp));
+    // No TMPDIR, or an empty one: the system's.
+    for (const char* none : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        none ? setenv("TMPDIR", none, 1) : unsetenv("TMPDIR");
+        EXPECT_EQ(tools::temporary_folders(), std::vector<fs::path>{"/tmp"});
+    }
+    kept ? setenv("TMPDIR", kept->c_str(), 1) : unsetenv("TMPDIR");
+}
+#endif
+
 #ifndef _WIN32
 // The first signal only asks the program to stop; a second, for a program
 // stuck in a call, removes the temporary files still registered, and only
