@@ -651,8 +651,13 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     EXPECT_EQ(shown(), static_cast<long>(lines.size()));
     EXPECT_GE(log->Size.x, console->Size.x - 2 * console->WindowPadding.x - 1);
     EXPECT_LE(log->Pos.y + log->Size.y + ImGui::GetFrameHeight(), console->Pos.y + console->Size.y);
-    for (int i = 0; i < 600; ++i)
+    for (int i = 0; app->host().console.lines().size() < 501; ++i)
         app->host().console.host_message(fmt::format("line {}", i));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(shown(), 500);  // one past the 500: the oldest is not shown
+    for (int i = 0; i < 600; ++i)
+        app->host().console.host_message(fmt::format("more {}", i));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(shown(), 500);
@@ -1336,6 +1341,15 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     const ImGuiWindow* legend = ImGui::FindWindowByName("Colours");
     EXPECT_EQ(legend->Pos.x + legend->Size.x, 1100 - 90 - 10);
     EXPECT_EQ(legend->Pos.y, 110);
+    // The room it needs on the right: 220 pixels, and one more.
+    app->host().console.execute("pdt_posx 959");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(legend->Pos.x, 959 + 90 + 10);
+    app->host().console.execute("pdt_posx 960");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(legend->Pos.x + legend->Size.x, 960 - 90 - 10);
 }
 
 TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
