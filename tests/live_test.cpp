@@ -146,8 +146,16 @@ TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
 }
 
 TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
-    Start();
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    Start(options);
     ASSERT_TRUE(app->frame(12));  // 0.1 s: the saved settings are loaded
+    // A line typed in the console first, recorded as typed; the click's
+    // change after it is recorded as a change.
+    Tap(SDLK_F6);
+    Type("pdt_size 250");
+    Tap(SDLK_RETURN);
+    Tap(SDLK_F6);
     app->show_settings(true);
     ASSERT_TRUE(app->frame(0));
     ImGuiWindow* window = ImGui::FindWindowByName("Padtrail###PluginSettings");
@@ -170,6 +178,10 @@ TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
     EXPECT_EQ(app->host().console.variable("pdt_enable")->value(), "0");
     EXPECT_TRUE(app->last_frame().calls.empty());  // the view is gone
     EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_enable \"0\""), std::string::npos);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    const std::string recording = ReadFile(Path("recording.txt"));
+    EXPECT_NE(recording.find("console \"pdt_size\" \"250\"\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("console \"pdt_enable\" \"0\"\n"), std::string::npos) << recording;
 }
 
 TEST_F(Live, ReloadKeepsTheSavedSettingsAndClosingWritesTheCfg) {
@@ -397,9 +409,10 @@ TEST_F(Live, F9TakesNoNumberAnotherWindowRecordsAndAFailedStartStaysOff) {
 #endif
 
 #ifndef _WIN32
-// A replayed unload leaves the plugin unloaded, and the status bar says so.
+// A replayed unload leaves the plugin unloaded, and the status bar says so,
+// until a replayed load.
 TEST_F(Live, AReplayedUnloadLeavesNoPlugin) {
-    std::ofstream(Path("play.txt")) << "tick 1 0 0 0\nunload\ntick 30 0 0 0\n";
+    std::ofstream(Path("play.txt")) << "tick 1 0 0 0\nunload\ntick 30 0 0 0\nload\ntick 30 0 0 0\n";
     padtrail_live::Options options;
     options.replay = Path("play.txt");
     Start(options);
@@ -407,6 +420,11 @@ TEST_F(Live, AReplayedUnloadLeavesNoPlugin) {
     EXPECT_EQ(app->plugin(), nullptr);
     EXPECT_TRUE(app->last_frame().calls.empty());
     EXPECT_NE(app->status().find("\nplugin unloaded"), std::string::npos) << app->status();
+    for (int i = 0; i < 100 && !app->plugin(); ++i)
+        ASSERT_TRUE(app->frame(5));
+    ASSERT_NE(app->plugin(), nullptr);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_FALSE(app->last_frame().calls.empty());
 }
 
 // The module's private copy goes to the first temporary folder that can run
