@@ -101,6 +101,10 @@ TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
     writer.write(Directive{.kind = Kind::console, .text = " "});  // no words: nothing
     writer.write(Directive{.kind = Kind::frame});
     tick(0.0f);  // a run after a frame starts again
+    writer.write(Directive{.kind = Kind::frame});
+    // A run as long as a line may say, and then no longer.
+    for (int i = 0; i < 3; ++i)
+        writer.write(Directive{.kind = Kind::tick, .count = script::kMaxTicks / 2});
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_TRUE(writer.stop(error)) << error;
     EXPECT_EQ(ReadFile(path), "# header\n"
@@ -109,7 +113,19 @@ TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
                               "tick 1 -0 0 0\n"
                               "tick 1 0 0 0\n"
                               "frame 1\n"
-                              "tick 1 0 0 0\n");
+                              "tick 1 0 0 0\n"
+                              "frame 1\n"
+                              "tick 120000000 0 0 0\n"
+                              "tick 60000000 0 0 0\n");
+    // Stopped again, or never started: nothing to do, and nothing fails.
+    EXPECT_TRUE(writer.stop(error));
+    script::SessionWriter never;
+    never.write(Directive{.kind = Kind::frame});
+    EXPECT_TRUE(never.stop(error));
+    // A place it cannot write: it says why, at the start.
+    script::SessionWriter nowhere;
+    EXPECT_FALSE(nowhere.start(folder.path() / "missing" / "x.txt", "", error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
 TEST(SessionScript, ApplyChangesTheHostAndTheGameStateReplaysItself) {
