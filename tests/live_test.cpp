@@ -563,16 +563,17 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Key(SDLK_F6);
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));  // the console's line has the keyboard
-    // Typed letters go to the console, not the game: p does not pause, s and
-    // d do not move the stick.
-    for (const char* key : {"p", "d", "s"}) {
+    // Typed letters go to the console, not the game: p does not pause, o
+    // makes no overlay, s and d do not move the stick.
+    for (const char* key : {"p", "o", "d", "s"}) {
         Key(SDL_GetKeyFromName(key));
         Type(key);
         ASSERT_TRUE(app->frame(0));
     }
-    Tap(SDLK_BACKSPACE);
-    Tap(SDLK_BACKSPACE);
-    Tap(SDLK_BACKSPACE);
+    EXPECT_FALSE(app->overlay());
+    EXPECT_EQ(app->status().find("paused"), std::string::npos) << app->status();
+    for (int i = 0; i < 4; ++i)
+        Tap(SDLK_BACKSPACE);
     Type("pdt_size 300");
     Tap(SDLK_UP);  // no line run yet: it stays as typed
     Tap(SDLK_RETURN);
@@ -1116,11 +1117,19 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
     // P stops real time; "." then runs one tick; P again lets it run. The
     // notice has a line of its own in the status bar.
     EXPECT_LT(ImGui::FindWindowByName("##status")->Size.y, 2 * ImGui::GetFrameHeight());
+    Tap(SDLK_PERIOD);  // not paused: no tick is kept for later
+    const auto running = app->ticks();
     Tap(SDLK_p);
+    EXPECT_EQ(app->ticks(), running);  // paused from the frame P came in
     EXPECT_TRUE(shows("\npaused")) << app->status();
     EXPECT_EQ(ImGui::FindWindowByName("##status")->Size.y, 2 * ImGui::GetFrameHeight());
     const auto paused = app->ticks();
     SDL_Delay(100);
+    ASSERT_TRUE(app->frame());
+    EXPECT_EQ(app->ticks(), paused);
+    Key(SDLK_w);  // another key is no step
+    ASSERT_TRUE(app->frame());
+    Key(SDLK_w, SDL_KEYUP);
     ASSERT_TRUE(app->frame());
     EXPECT_EQ(app->ticks(), paused);
     Key(SDLK_PERIOD);
