@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "interrupts.h"
+#include "module_copy.h"
 #include "output_file.h"
 #include "output_rule.h"
 #include "plugin_fixture.h"
@@ -231,6 +232,43 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
         EXPECT_EQ(tools::temporary_folders(), std::vector<fs::path>{"/tmp"});
     }
     kept ? setenv("TMPDIR", kept->c_str(), 1) : unsetenv("TMPDIR");
+}
+#endif
+
+#ifndef _WIN32
+// The module's copy: private, in TMPDIR when it can run code there, the copy
+// a killed run left removed; it lets go of what it held once, and never of a
+// descriptor it did not open.
+TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
+    if (fcntl(0, F_GETFD) == -1)
+        ASSERT_EQ(open("/dev/null", O_RDONLY), 0);  // a descriptor 0 to keep
+    TempFolder folder;
+    const fs::path tmp = folder.path() / "tmp";
+    fs::create_directories(tmp);
+    const fs::path module = PADTRAIL_MODULE;
+    const fs::path stale =
+        tmp / ("padtrail-live-" + module.filename().string() + ".0123456789abcdef.tmp");
+    std::ofstream(stale) << "left by a killed run";
+    const char* before = std::getenv("TMPDIR");
+    const std::optional<std::string> kept =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("TMPDIR", tmp.c_str(), 1);
+    {
+        tools::ModuleCopy unused;  // never made: nothing to let go
+    }
+    {
+        tools::ModuleCopy copy;
+        std::string error;
+        ASSERT_TRUE(copy.make(module, error)) << error;
+        EXPECT_EQ(copy.path().parent_path(), tmp);
+        EXPECT_EQ(ReadBytes(copy.path().string()), ReadBytes(module.string()));
+        EXPECT_EQ(fs::status(copy.path()).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(stale));
+        copy.let_go();
+    }
+    kept ? setenv("TMPDIR", kept->c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_NE(fcntl(0, F_GETFD), -1);
 }
 #endif
 
