@@ -1596,7 +1596,9 @@ TEST(LiveStatusBar, ACutLongControllerNameAndTheFrameTimeLast) {
         padtrail_live::LiveStatus status;
         status.device = row.device;
         const std::string line = windows.status_line(game, status);
-        EXPECT_NE(line.find(" | " + row.shown + " | stick "), std::string::npos) << line;
+        EXPECT_NE(line.find(" | " + row.shown + " | stick +0.00 +0.00      | tick 0 | "),
+                  std::string::npos)
+            << line;  // before the first tick: at rest
         EXPECT_TRUE(line.starts_with("F1 keys | ")) << line;
         EXPECT_TRUE(line.ends_with(" | recording off | 0.0 ms")) << line;
     }

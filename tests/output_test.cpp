@@ -332,22 +332,26 @@ TEST(Progress, ShowsAfterASecondRedrawsInPlaceAndClearsItsLine) {
 TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
     TempFolder folder;
     const fs::path kept = folder.path() / "a-long-name-that-was-let-go.tmp";
+    const fs::path lone = folder.path() / "let-go.tmp";
     const fs::path first = folder.path() / "short.tmp", second = folder.path() / "second.tmp";
-    for (const auto& path : {kept, first, second})
+    for (const auto& path : {kept, lone, first, second})
         std::ofstream(path) << "temporary";
     const pid_t child = fork();
     if (child == 0) {
         tools::catch_interrupts();
+        // Slots let go beside one still held: the first slot taken again and
+        // again, at last by a shorter name; another not taken again.
+        tools::register_temporary(kept);
+        tools::register_temporary(first);
+        tools::register_temporary(lone);
+        tools::unregister_temporary(lone);
+        tools::unregister_temporary(kept);
         // Outputs written and done with hold no slot, however many there were.
         for (int i = 0; i < 40; ++i) {
             tools::OutputFile done;
             if (!done.prepare(folder.path() / "done.txt") || !done.commit())
                 _exit(5);
         }
-        // A slot let go beside one still held, and taken again by a shorter name.
-        tools::register_temporary(first);
-        tools::register_temporary(kept);
-        tools::unregister_temporary(kept);
         tools::register_temporary(second);
         std::raise(SIGTERM);
         if (tools::interrupted() != SIGTERM || !fs::exists(first))
@@ -359,6 +363,7 @@ TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(lone));
     EXPECT_FALSE(fs::exists(first));
     EXPECT_FALSE(fs::exists(second));
 }
