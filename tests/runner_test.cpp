@@ -516,6 +516,13 @@ TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
               "padtrail-host: --log: cannot write " + full + "/log.txt: No space left on device\n");
     EXPECT_FALSE(std::filesystem::exists(full + "/log.txt"));
     std::filesystem::remove(full + "/filler");
+    // Pictures that stop fitting: the run goes on, and says so once.
+    EXPECT_EQ(Run({Path("long.txt"), "--data", Path("data"), "--png-dir", full + "/frames"}), 1);
+    const std::string said = err.str();
+    EXPECT_EQ(said.find("--png-dir: cannot write "), said.rfind("--png-dir: cannot write "))
+        << said;
+    EXPECT_NE(said.find(": No space left on device\n"), std::string::npos) << said;
+    std::filesystem::remove_all(full + "/frames");
     // A data folder whose cfg folder cannot be written: exit 1 before the
     // session runs.
     std::filesystem::create_directories(full + "/data/cfg");
@@ -738,7 +745,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     const std::string terminal_name = ptsname(terminal);
     {
         std::ofstream ticks(Path("ticks.txt"));
-        ticks << "frame 1\n";
+        ticks << "frame 1\nmode training\n";  // a directive that is neither counts as neither
         for (int i = 0; i < 40; ++i)
             ticks << "tick 3000000 1 0 0\n";
         ticks << "frame 1\n";
@@ -1396,6 +1403,14 @@ TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
     ASSERT_TRUE(pictures::read_png(Path("frames/frame-000004.png"), image, error)) << error;
     EXPECT_TRUE(OutlineColour(image.at(110, 150)));
     EXPECT_TRUE(ReadFile(Path("page.txt")).starts_with("Padtrail\n[x] Enable Plugin\n"));
+    // The game reports that screen: the position sliders of the settings page
+    // reach its edges, not the default's.
+    for (const char* screen : {"640x480", "1920x1080"})
+        ASSERT_EQ(RunScript("frame 1\n", {"--screen", screen, "--settings-png",
+                                          Path(std::string("page-") + screen + ".png")}),
+                  0)
+            << err.str();
+    EXPECT_NE(ReadBytes(Path("page-640x480.png")), ReadBytes(Path("page-1920x1080.png")));
 }
 
 }  // namespace
