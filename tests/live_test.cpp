@@ -1709,6 +1709,28 @@ TEST(LiveSignals, AHangUpClosesEveryOutputWhole) {
 }
 #endif
 
+#ifndef _WIN32
+// An output that cannot be completed at the end: exit 1, named as
+// padtrail-host names it, with the system's reason.
+TEST(LiveOutputs, OneThatFailsAtTheEndIsNamedWithItsReason) {
+    TempFolder folder;
+    const std::string data = (folder.path() / "data").string();
+    const std::string shot = (folder.path() / "shot.png").string();
+    for (const char* option : {"--trace", "--record", "--screenshot"}) {
+        std::vector<std::string> args = {"--plugin", PADTRAIL_MODULE, "--data",   data,
+                                         option,     "/dev/full",     "--frames", "2"};
+        if (std::string(option) != "--screenshot")
+            args.insert(args.end(), {"--screenshot", shot});
+        std::ostringstream out, err;
+        EXPECT_EQ(padtrail_live::run(args, ".", out, err), 1) << option;
+        EXPECT_NE(err.str().find(std::string("padtrail-live: ") + option +
+                                 ": cannot write /dev/full: No space left on device\n"),
+                  std::string::npos)
+            << err.str();
+    }
+}
+#endif
+
 #ifndef _WIN32  // Windows always has its desktop
 TEST(LiveWithoutADisplay, SaysSoAndExitsOneUnlessOffscreenIsAsked) {
     TempFolder folder;

@@ -172,10 +172,13 @@ int LiveApp::close() {
                                 tools::printable(state_path().string()));
     }
     std::string error;
+    const fs::path recorded = recorder_.path();
     if (!recorder_.stop(error))
-        failures_.push_back("--record: " + error);
+        failures_.push_back(tools::cannot_write(
+            options_.record && recorded == *options_.record ? "--record" : "recording", recorded,
+            error));
     if (trace_.is_prepared() && !trace_.commit())
-        failures_.push_back("--trace: " + trace_.failure());
+        failures_.push_back(tools::cannot_write("--trace", *options_.trace, trace_.failure()));
     replay_data_.remove();  // after the plugin's last save into it
     if (options_.stats && drawn_frames_ > 0) {
         const double wall = std::chrono::duration<double>(Clock::now() - wall_start_).count();
@@ -328,9 +331,8 @@ bool LiveApp::write_screenshot() {
     }
     screenshot_.write(bytes);
     if (!screenshot_.commit()) {
-        failures_.push_back("--screenshot: cannot write " +
-                            tools::printable(options_.screenshot->string()) + ": " +
-                            screenshot_.failure());
+        failures_.push_back(
+            tools::cannot_write("--screenshot", *options_.screenshot, screenshot_.failure()));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "live_app.h"
 #include "session_apply.h"
 #include "numbered_file.h"
+#include "pre_run_check.h"
 
 namespace padtrail_live {
 
@@ -92,7 +93,7 @@ void LiveApp::toggle_recording() {
     if (recorder_.recording()) {
         const fs::path path = recorder_.path();
         if (!recorder_.stop(error))
-            failures_.push_back("recording: " + error);
+            failures_.push_back(tools::cannot_write("recording", path, error));
         else
             host_->console.host_message("recorded " + fs::absolute(path).string());
         return;
