@@ -84,6 +84,34 @@ TEST(SessionScript, AConsoleLineIsWhatFollowsTheWordWithoutBlanksOrComment) {
     }
 }
 
+TEST(SessionScript, EverySystemsLineEndsCountAsOneAndTheLargestFrameIsTaken) {
+    const struct {
+        const char* text;
+        std::vector<int> lines;  // of each frame directive
+    } rows[] = {
+        {"frame 1\r\nframe 2\n", {1, 2}},
+        {"frame 1\rframe 2\r", {1, 2}},
+        {"frame 1\r\r\nframe 2", {1, 3}},
+        {"frame 1\n\rframe 2\r\n", {1, 3}},
+        {"\rframe 1\r", {2}},
+        {" \t\nframe 1\n", {2}},  // blanks only: an empty line
+        {"frame 60000000\n", {1}},
+    };
+    for (const auto& row : rows) {
+        std::optional<script::ScriptError> error;
+        std::vector<int> lines;
+        for (const Directive& d : script::parse_script(row.text, error))
+            lines.push_back(d.line);
+        EXPECT_FALSE(error) << row.text;
+        EXPECT_EQ(lines, row.lines) << row.text;
+    }
+    std::optional<script::ScriptError> error;
+    script::parse_script("frame 60000001\n", error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message,
+              "frame: N must be a whole number from 1 to 60000000, not \"60000001\"");
+}
+
 TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
     TempFolder folder;
     const auto path = folder.path() / "recorded.txt";
