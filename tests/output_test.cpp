@@ -240,8 +240,9 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
 // a killed run left removed; it lets go of what it held once, and never of a
 // descriptor it did not open.
 TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
-    if (fcntl(0, F_GETFD) == -1)
+    if (fcntl(0, F_GETFD) == -1) {
         ASSERT_EQ(open("/dev/null", O_RDONLY), 0);  // a descriptor 0 to keep
+    }
     TempFolder folder;
     const fs::path tmp = folder.path() / "tmp";
     fs::create_directories(tmp);

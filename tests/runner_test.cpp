@@ -1298,9 +1298,10 @@ TEST_F(Runner, AnAnimationThatCannotBeWrittenIsRefusedOrLeavesNothing) {
             RunScript(row.script, {"--animation", Path("long.webp"), "--plugin", Path("none.so")}),
             row.status)
             << row.script;
-        if (row.status == 2)
+        if (row.status == 2) {
             EXPECT_EQ(err.str(), "padtrail-host: --animation: the session lasts longer than an "
                                  "animation can show (about 596 hours of game time)\n");
+        }
     }
     // The smallest region there is.
     EXPECT_EQ(RunScript("frame 1\n", {"--crop", "0,0,1,1", "--animation", Path("dot.webp")}), 0)
