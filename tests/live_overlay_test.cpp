@@ -214,7 +214,10 @@ TEST_F(Overlay, OTogglesItAndTheKeysStillWork) {
     EXPECT_EQ(WindowSize().Y, 500);
     EXPECT_EQ(WindowPosition().X, 30);
     EXPECT_EQ(WindowPosition().Y, 40);
+    // An ordinary window of the program's name, which the player may resize.
     EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_RESIZABLE);
+    EXPECT_STREQ(SDL_GetWindowTitle(app->window()), "Padtrail live");
     EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_ALWAYS_ON_TOP);
     EXPECT_TRUE(settings->Active);
     SDL_SetWindowSize(app->window(), 100, 100);
@@ -467,9 +470,14 @@ TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
     EXPECT_TRUE(err.str().ends_with(" (the window starts as it would the first time)\n"))
         << err.str();
     EXPECT_FALSE(app->overlay());  // as the first time
+    // An ordinary window of the program's name, which the player may resize.
     EXPECT_FALSE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(SDL_GetWindowFlags(app->window()) & SDL_WINDOW_RESIZABLE);
+    EXPECT_STREQ(SDL_GetWindowTitle(app->window()), "Padtrail live");
     ASSERT_TRUE(app->frame(0));
-    EXPECT_EQ(app->close(), 0) << err.str();  // nothing changed: nothing to write
+    std::filesystem::remove("imgui.ini");
+    EXPECT_EQ(app->close(), 0) << err.str();             // nothing changed: nothing to write
+    EXPECT_FALSE(std::filesystem::exists("imgui.ini"));  // nor anything beside it
     Start();
     Tap(SDLK_o);
     EXPECT_TRUE(Said("cannot keep the window's mode and place: "));
