@@ -6,6 +6,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // FindWindowByName: where the host's windows stand
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -461,6 +463,14 @@ TEST_F(Overlay, F12WritesANewNumberedPictureAndTheKeysAreRememberedAsSeen) {
     Start();
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(app->status().find("F1 keys"), std::string::npos) << app->status();
+    // Nothing changed since it was read: the file is not written again.
+    const std::string state = Path("data") + "/" + padtrail_live::kLiveStateFile;
+    struct stat before {};
+    ASSERT_EQ(stat(state.c_str(), &before), 0);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    struct stat after {};
+    ASSERT_EQ(stat(state.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {

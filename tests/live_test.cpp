@@ -312,6 +312,7 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
                                                       ": the module is cut short"),
               std::string::npos)
         << app->host().console.lines().back();
+    EXPECT_TRUE(app->host().console.lines().back().ends_with(" (F5 tries again)"));
     EXPECT_TRUE(app->last_frame().calls.empty());
     EXPECT_NE(app->status().find("\nthe plugin could not load: F5 tries again"), std::string::npos)
         << app->status();
@@ -367,6 +368,9 @@ TEST_F(Live, F9NeverOverwritesARecording) {
                                       line.ends_with("padtrail-live-recording-2.txt");
                            }),
               lines.end());
+    // Stopped, it says where the recording is, whole.
+    EXPECT_EQ(lines.back(),
+              "[host] recorded " + (folder.path() / "padtrail-live-recording-2.txt").string());
     ASSERT_EQ(app->close(), 0) << err.str();
     std::filesystem::current_path(before);
     EXPECT_EQ(ReadFile(Path("padtrail-live-recording-1.txt")), "an earlier recording");

@@ -93,7 +93,8 @@ class Runner : public ::testing::Test {
 TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     // Settings saved by an earlier demo run (or a player) change nothing.
     std::filesystem::create_directories(Path("out/demo-data/cfg"));
-    std::ofstream(Path("out/demo-data/cfg/Padtrail.cfg")) << "pdt_size \"90\" //saved\n";
+    std::ofstream(Path("out/demo-data/cfg/Padtrail.cfg"))
+        << "pdt_size \"90\" //saved\npdt_show_grid \"0\" //saved\n";
     ASSERT_EQ(Run({"--png-dir", Path("out")}), 0) << err.str();
     // Named by what they show, each cropped to the view (400 pixels at
     // (300, 300)) and a margin of 50, no two alike.
@@ -1355,6 +1356,21 @@ TEST_F(Runner, RestartCycleKeepsSavedSettings) {
     ASSERT_GE(trace.size(), 3u);
     EXPECT_EQ(trace[2]["size"], nlohmann::json::array({300, 300}));
     EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"300\""), std::string::npos);
+}
+
+TEST_F(Runner, WithoutDataAScriptKeepsToPadtrailDataAndItsSavedSettings) {
+    std::filesystem::create_directories(Path("padtrail-data/cfg"));
+    std::ofstream(Path("padtrail-data/cfg/Padtrail.cfg")) << "pdt_size \"250\" //saved\n";
+    std::ofstream(Path("session.txt")) << "wait 1\nframe 1\n";
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const int status = Run({"session.txt", "--trace", "trace.jsonl"});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_NE(ReadFile(Path("trace.jsonl")).find(R"("op":"DrawBox","size":[250,250]})"),
+              std::string::npos);
+    EXPECT_NE(ReadFile(Path("padtrail-data/cfg/Padtrail.cfg")).find("pdt_size \"250\""),
+              std::string::npos);
 }
 
 TEST_F(Runner, GameStateDirectives) {
