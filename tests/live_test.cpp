@@ -1256,6 +1256,16 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     const auto still = app->skipped_frames();
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(app->skipped_frames(), still);
+    // Uncovered or shown again, the window is drawn again, the same picture or not.
+    ASSERT_TRUE(app->frame(1));
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(app->window());
+    SDL_PushEvent(&exposed);
+    const auto at_rest = app->skipped_frames();
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->skipped_frames(), at_rest);
     // --stats: the frames, those drawn and those not drawn again, said once at
     // the end.
     const auto skipped = app->skipped_frames();
@@ -1273,8 +1283,8 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
               7)
         << text;
     EXPECT_EQ(static_cast<std::size_t>(end), text.size()) << text;  // once
-    EXPECT_EQ(frames, 8);
-    EXPECT_EQ(drawn + same, 8);
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(drawn + same, 10);
     EXPECT_EQ(same, skipped);
 }
 
