@@ -1283,6 +1283,7 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
               7)
         << text;
     EXPECT_EQ(static_cast<std::size_t>(end), text.size()) << text;  // once
+    EXPECT_LT(seconds, 60);                                         // since the window opened
     EXPECT_EQ(frames, 10);
     EXPECT_EQ(drawn + same, 10);
     EXPECT_EQ(same, skipped);
