@@ -145,12 +145,16 @@ def line_ranges(targets):
     return ranges
 
 
-def within(mutant, targets):
-    """Whether a mutant lies in the targets' files and line ranges."""
-    if mutant["file"] not in source_files(targets):
-        return False
-    first, last = line_ranges(targets).get(mutant["file"], (1, None))
-    return first <= mutant["line"] and (last is None or mutant["line"] <= last)
+def in_range(ranges, path, number):
+    """Whether line `number` of `path` lies in its range, if it has one."""
+    first, last = ranges.get(path, (1, None))
+    return first <= number and (last is None or number <= last)
+
+
+def within(mutants, targets):
+    """The mutants that lie in the targets' files and line ranges."""
+    files, ranges = set(source_files(targets)), line_ranges(targets)
+    return [m for m in mutants if m["file"] in files and in_range(ranges, m["file"], m["line"])]
 
 
 def load_unseen():
@@ -171,11 +175,10 @@ def all_mutants(files, only_lines=None, ranges=None):
     for path in files:
         with open(os.path.join(REPO, path), encoding="utf-8") as f:
             source = f.read().split("\n")
-        first, last = (ranges or {}).get(path, (1, None))
         for number, line in enumerate(source, 1):
             if only_lines is not None and number not in only_lines.get(path, ()):
                 continue
-            if number < first or (last is not None and number > last):
+            if not in_range(ranges or {}, path, number):
                 continue
             for operator, mutated in mutants_of_line(line, enumerations):
                 mutants.append({"file": path, "line": number, "operator": operator,
@@ -562,7 +565,7 @@ def main():
     if args.retry:
         mutants = survivors_again(read_results())
         if args.targets != DEFAULT_TARGETS:
-            mutants = [m for m in mutants if within(m, args.targets)]
+            mutants = within(mutants, args.targets)
         if args.list:
             for m in mutants:
                 print("{}:{} {:<10} {}".format(m["file"], m["line"], m["operator"], m["mutated"]))

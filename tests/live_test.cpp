@@ -28,6 +28,7 @@
 #include "module_copy.h"
 #include "temporary_file.h"
 #include "help_text.h"
+#include "own_temporary_folder.h"
 #include "plugin_fixture.h"
 #include "raster.h"
 #include "session_runner.h"
@@ -244,33 +245,6 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
     EXPECT_NE(live.find(R"("rgba":[255,0,0,255])"), std::string::npos);  // the jump icon
     ExpectTheRecordingReplaysTheSame();  // on a fresh data folder: the settings come with it
 }
-
-// The temporary folder, one of the test's own while it lives: what is found
-// there is this program's, not that of another test program running beside.
-class OwnTemporaryFolder {
-  public:
-    explicit OwnTemporaryFolder(const std::string& folder) {
-        std::filesystem::create_directories(folder);
-        if (const char* value = std::getenv(kName))
-            kept_ = value;
-        Set(folder.c_str());
-    }
-    ~OwnTemporaryFolder() { Set(kept_ ? kept_->c_str() : nullptr); }
-
-  private:
-#ifdef _WIN32
-    static constexpr const char* kName = "TMP";
-    static void Set(const char* value) {
-        _putenv_s(kName, value ? value : "");
-    }
-#else
-    static constexpr const char* kName = "TMPDIR";
-    static void Set(const char* value) {
-        value ? setenv(kName, value, 1) : unsetenv(kName);
-    }
-#endif
-    std::optional<std::string> kept_;
-};
 
 TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     const OwnTemporaryFolder temporary(Path("tmp"));

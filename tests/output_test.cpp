@@ -19,6 +19,7 @@
 #include "module_copy.h"
 #include "output_file.h"
 #include "output_rule.h"
+#include "own_temporary_folder.h"
 #include "plugin_fixture.h"
 #include "program.h"
 #include "progress.h"
@@ -193,10 +194,7 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
     fs::create_directories(tmp / "padtrail-x.0123456789abcdef.tmp.d/cfg");
     fs::create_directories(tmp / "padtrail-x.00000000000000aa.tmp.d/cfg");
     std::ofstream(tmp / "padtrail-x.00000000000000aa.tmp") << "";
-    const char* before = std::getenv("TMPDIR");
-    const std::optional<std::string> kept =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    setenv("TMPDIR", tmp.c_str(), 1);
+    const OwnTemporaryFolder temporary(tmp.string());
     {
         tools::ScratchFolder live, other;
         std::string error;
@@ -231,7 +229,6 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
         none ? setenv("TMPDIR", none, 1) : unsetenv("TMPDIR");
         EXPECT_EQ(tools::temporary_folders(), std::vector<fs::path>{"/tmp"});
     }
-    kept ? setenv("TMPDIR", kept->c_str(), 1) : unsetenv("TMPDIR");
 }
 #endif
 
@@ -250,10 +247,7 @@ TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
     const fs::path stale =
         tmp / ("padtrail-live-" + module.filename().string() + ".0123456789abcdef.tmp");
     std::ofstream(stale) << "left by a killed run";
-    const char* before = std::getenv("TMPDIR");
-    const std::optional<std::string> kept =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    setenv("TMPDIR", tmp.c_str(), 1);
+    const OwnTemporaryFolder temporary(tmp.string());
     {
         tools::ModuleCopy unused;  // never made: nothing to let go
     }
@@ -268,7 +262,6 @@ TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
         EXPECT_FALSE(fs::exists(stale));
         copy.let_go();
     }
-    kept ? setenv("TMPDIR", kept->c_str(), 1) : unsetenv("TMPDIR");
     EXPECT_NE(fcntl(0, F_GETFD), -1);
 }
 #endif
