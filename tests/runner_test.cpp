@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <csignal>
 #include <thread>
 #ifndef _WIN32
@@ -803,9 +804,13 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(ticks, 120000000);
     EXPECT_NEAR(percent, ticks_done / 1.2e6, 1);
-    const double done = percent / 100.0;
-    EXPECT_LT(done, 1);
-    EXPECT_NEAR(left, so_far / done - so_far, 1 / done);
+    EXPECT_LT(percent, 100);
+    // The estimate from the line's own figures, each shown rounded: at 1% the
+    // share itself may be anything from 0.5% to 1.5%.
+    const double fewest = (so_far - 0.5) / ((percent + 0.5) / 100) - (so_far - 0.5);
+    const double most = (so_far + 0.5) / ((percent - 0.5) / 100) - (so_far + 0.5);
+    EXPECT_GE(left, std::floor(fewest)) << seen;
+    EXPECT_LE(left, std::ceil(most)) << seen;
     // In a file it shows none of it, however long the run.
     const pid_t quiet = long_run(Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
