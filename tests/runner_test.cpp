@@ -665,10 +665,12 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     std::filesystem::remove(held);
 
     // The real program in a process of its own, with the session script, the
-    // test's data folder and `more`, saying nothing.
+    // test's data folder and `more`, its output dropped and its errors on
+    // `errors_to`, opened as `flags` say.
     const std::string program =
         (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
-    auto start = [&](const std::string& script, std::vector<std::string> more = {}) {
+    auto start = [&](const std::string& script, std::vector<std::string> more = {},
+                     const std::string& errors_to = "/dev/null", int flags = O_WRONLY) {
         more.insert(more.begin(), {program, Path(script), "--data", Path("data")});
         std::vector<char*> argv;
         for (std::string& arg : more)
@@ -677,8 +679,9 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         const pid_t child = fork();
         if (child == 0) {
             const int null = open("/dev/null", O_WRONLY);
+            const int errors = open(errors_to.c_str(), flags, 0600);
             dup2(null, 1);
-            dup2(null, 2);
+            dup2(errors, 2);
             execv(program.c_str(), argv.data());
             _exit(127);
         }
@@ -740,11 +743,6 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_EQ(temporaries(), 0);
 
     // On a terminal, a long run shows how far it is on a line it rewrites.
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(grantpt(terminal), 0);
-    ASSERT_EQ(unlockpt(terminal), 0);
-    const std::string terminal_name = ptsname(terminal);
     {
         std::ofstream ticks(Path("ticks.txt"));
         ticks << "frame 1\nmode training\n";  // a directive that is neither counts as neither
@@ -752,29 +750,12 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
             ticks << "tick 3000000 1 0 0\n";
         ticks << "frame 1\n";
     }
-    // A long run with its stderr on `place`, opened as `flags` say.
-    auto long_run = [&](const std::string& place, int flags) {
-        const pid_t child = fork();
-        if (child == 0) {
-            const int errors = open(place.c_str(), flags, 0600);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(errors, 2);
-            execl(program.c_str(), program.c_str(), Path("ticks.txt").c_str(), "--data",
-                  Path("data").c_str(), nullptr);
-            _exit(127);
-        }
-        return child;
-    };
-    const pid_t shown = long_run(terminal_name, O_RDWR | O_NOCTTY);
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
     // How far, of what, how long so far and about how long to go, each line
-    // in place of the one before: read until a line has come at least 1% of
-    // the way.
+    // in place of the one before.
     const std::string mark = "\r\x1b[Kpadtrail-host: ";
     int percent = 0, so_far = 0, left = 0, frames_done = 0, frames = 0;
     long long ticks_done = 0, ticks = 0;
-    auto progressed = [&](const std::string& text) {
+    auto progressed = [&](const std::string& text, int least) {
         for (auto at = text.rfind(mark); at != std::string::npos;
              at = at ? text.rfind(mark, at - 1) : std::string::npos) {
             int end = 0;
@@ -782,24 +763,35 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
                             "%d%% (frame %d of %d, tick %lld of %lld), %d s, about %d s left%n",
                             &percent, &frames_done, &frames, &ticks_done, &ticks, &so_far, &left,
                             &end) == 7 &&
-                end > 0 && percent >= 1)
+                end > 0 && percent >= least)
                 return true;
         }
         return false;
     };
-    std::string seen;
-    for (int i = 0; i < 1500 && !progressed(seen); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        char bytes[256];
-        const ssize_t got = read(terminal, bytes, sizeof bytes);
-        if (got > 0)
-            seen.append(bytes, static_cast<std::size_t>(got));
-    }
-    kill(shown, SIGINT);
-    int shown_status = 0;
-    waitpid(shown, &shown_status, 0);
-    close(terminal);
-    ASSERT_TRUE(progressed(seen)) << seen;
+    // What a run shows on a terminal of its own until a line has come at
+    // least `least` percent of the way; then it is interrupted.
+    auto on_terminal = [&](const std::string& script, std::vector<std::string> more, int least) {
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(terminal, 0);
+        EXPECT_EQ(grantpt(terminal), 0);
+        EXPECT_EQ(unlockpt(terminal), 0);
+        const pid_t shown = start(script, std::move(more), ptsname(terminal), O_RDWR | O_NOCTTY);
+        fcntl(terminal, F_SETFL, O_NONBLOCK);
+        std::string seen;
+        for (int i = 0; i < 1500 && !progressed(seen, least); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            char bytes[256];
+            const ssize_t got = read(terminal, bytes, sizeof bytes);
+            if (got > 0)
+                seen.append(bytes, static_cast<std::size_t>(got));
+        }
+        kill(shown, SIGINT);
+        waitpid(shown, nullptr, 0);
+        close(terminal);
+        return seen;
+    };
+    std::string seen = on_terminal("ticks.txt", {}, 1);
+    ASSERT_TRUE(progressed(seen, 1)) << seen;
     EXPECT_EQ(frames_done, 1);
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(ticks, 120000000);
@@ -811,11 +803,25 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     const double most = (so_far + 0.5) / ((percent - 0.5) / 100) - (so_far + 0.5);
     EXPECT_GE(left, std::floor(fewest)) << seen;
     EXPECT_LE(left, std::ceil(most)) << seen;
+    // Frames drawn as pictures weigh far more than ticks: while they are drawn
+    // the line counts them, and its share is theirs in full. Far enough that
+    // a share counted without the pictures' weight shows.
+    std::ofstream(Path("pictures.txt")) << "frame 1\nframe 20000\ntick 1000000 1 0 0\n";
+    std::filesystem::create_directory(Path("pictures"));
+    seen = on_terminal("pictures.txt", {"--png-dir", Path("pictures"), "--crop", "0,0,8,8"}, 5);
+    ASSERT_TRUE(progressed(seen, 5)) << seen;
+    EXPECT_EQ(frames, 20001);
+    EXPECT_GT(frames_done, 1);
+    EXPECT_LT(frames_done, frames) << seen;
+    EXPECT_EQ(ticks_done, 0);
+    EXPECT_EQ(ticks, 1000000);
+    EXPECT_NEAR(percent, frames_done * 200 * 100.0 / (ticks + frames * 200.0), 1) << seen;
+
     // In a file it shows none of it, however long the run.
-    const pid_t quiet = long_run(Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+    const pid_t quiet = start("ticks.txt", {}, Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
     kill(quiet, SIGINT);
-    waitpid(quiet, &shown_status, 0);
+    waitpid(quiet, nullptr, 0);
     const std::string in_file = ReadFile(Path("stderr.txt"));
     EXPECT_EQ(in_file.find('\r'), std::string::npos) << in_file;
     EXPECT_EQ(in_file.find('%'), std::string::npos) << in_file;
