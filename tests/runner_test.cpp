@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <thread>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -665,12 +666,13 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     std::filesystem::remove(held);
 
     // The real program in a process of its own, with the session script, the
-    // test's data folder and `more`, its output dropped and its errors on
-    // `errors_to`, opened as `flags` say.
+    // test's data folder and `more`, its errors on `errors_to`, opened as
+    // `flags` say, and its output there too if `output_too`, else dropped.
     const std::string program =
         (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
     auto start = [&](const std::string& script, std::vector<std::string> more = {},
-                     const std::string& errors_to = "/dev/null", int flags = O_WRONLY) {
+                     const std::string& errors_to = "/dev/null", int flags = O_WRONLY,
+                     bool output_too = false) {
         more.insert(more.begin(), {program, Path(script), "--data", Path("data")});
         std::vector<char*> argv;
         for (std::string& arg : more)
@@ -680,7 +682,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         if (child == 0) {
             const int null = open("/dev/null", O_WRONLY);
             const int errors = open(errors_to.c_str(), flags, 0600);
-            dup2(null, 1);
+            dup2(output_too ? errors : null, 1);
             dup2(errors, 2);
             execv(program.c_str(), argv.data());
             _exit(127);
@@ -768,17 +770,20 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         }
         return false;
     };
-    // What a run shows on a terminal of its own until a line has come at
-    // least `least` percent of the way; then it is interrupted.
-    auto on_terminal = [&](const std::string& script, std::vector<std::string> more, int least) {
+    // What a run shows on a terminal of its own until `enough`; then it is
+    // interrupted.
+    auto on_terminal = [&](const std::string& script, std::vector<std::string> more,
+                           const std::function<bool(const std::string&)>& enough,
+                           bool output_too = false) {
         const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(terminal, 0);
         EXPECT_EQ(grantpt(terminal), 0);
         EXPECT_EQ(unlockpt(terminal), 0);
-        const pid_t shown = start(script, std::move(more), ptsname(terminal), O_RDWR | O_NOCTTY);
+        const pid_t shown =
+            start(script, std::move(more), ptsname(terminal), O_RDWR | O_NOCTTY, output_too);
         fcntl(terminal, F_SETFL, O_NONBLOCK);
         std::string seen;
-        for (int i = 0; i < 1500 && !progressed(seen, least); ++i) {
+        for (int i = 0; i < 1500 && !enough(seen); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             char bytes[256];
             const ssize_t got = read(terminal, bytes, sizeof bytes);
@@ -790,7 +795,8 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         close(terminal);
         return seen;
     };
-    std::string seen = on_terminal("ticks.txt", {}, 1);
+    std::string seen =
+        on_terminal("ticks.txt", {}, [&](const std::string& text) { return progressed(text, 1); });
     ASSERT_TRUE(progressed(seen, 1)) << seen;
     EXPECT_EQ(frames_done, 1);
     EXPECT_EQ(frames, 2);
@@ -808,7 +814,8 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     // a share counted without the pictures' weight shows.
     std::ofstream(Path("pictures.txt")) << "frame 1\nframe 20000\ntick 1000000 1 0 0\n";
     std::filesystem::create_directory(Path("pictures"));
-    seen = on_terminal("pictures.txt", {"--png-dir", Path("pictures"), "--crop", "0,0,8,8"}, 5);
+    seen = on_terminal("pictures.txt", {"--png-dir", Path("pictures"), "--crop", "0,0,8,8"},
+                       [&](const std::string& text) { return progressed(text, 5); });
     ASSERT_TRUE(progressed(seen, 5)) << seen;
     EXPECT_EQ(frames, 20001);
     EXPECT_GT(frames_done, 1);
@@ -816,6 +823,27 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_EQ(ticks_done, 0);
     EXPECT_EQ(ticks, 1000000);
     EXPECT_NEAR(percent, frames_done * 200 * 100.0 / (ticks + frames * 200.0), 1) << seen;
+
+    // The plugin's log line, on the same terminal, is a line of its own: the
+    // progress is cleared before it and drawn again after.
+    {
+        std::ofstream reloads(Path("reloads.txt"));
+        for (int i = 0; i < 50; ++i)
+            reloads << (i == 10 ? "unload\nload\n" : "tick 3000000 1 0 0\n");
+    }
+    const std::string unloading = "Padtrail Plugin unloading.";
+    seen = on_terminal(
+        "reloads.txt", {},
+        [&](const std::string& text) {
+            const auto at = text.find(unloading);
+            return at != std::string::npos && text.find(mark, at) != std::string::npos;
+        },
+        true);
+    const auto logged = seen.find(unloading);
+    ASSERT_NE(logged, std::string::npos) << seen;
+    ASSERT_NE(seen.rfind(mark, logged), std::string::npos) << "no progress before the log line";
+    EXPECT_EQ(seen.substr(logged - 4, 4), "\r\x1b[K") << seen;
+    EXPECT_NE(seen.find(mark, logged), std::string::npos) << "no progress after the log line";
 
     // In a file it shows none of it, however long the run.
     const pid_t quiet = start("ticks.txt", {}, Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
