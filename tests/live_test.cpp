@@ -10,8 +10,9 @@
 #include <cstdlib>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/file.h>  // flock
-#include <sys/stat.h>  // umask
+#include <sys/file.h>      // flock
+#include <sys/resource.h>  // setrlimit
+#include <sys/stat.h>      // umask
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,6 +355,47 @@ TEST_F(Live, F9NeverOverwritesARecording) {
 }
 
 #ifndef _WIN32
+// A recording the disk cannot take is named as F9's, whether F9 stops it (the
+// console says so then) or the exit does; either way the exit status is 1.
+TEST_F(Live, AnF9RecordingThatCannotBeFinishedSaysSo) {
+    const auto before = std::filesystem::current_path();
+    Start();
+    std::filesystem::current_path(folder.path());
+    // No file of this process may grow past a byte: a full disk of its own.
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto no_room = [&](bool none) {
+        rlimit limit = unlimited;
+        if (none)
+            limit.rlim_cur = 1;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    };
+    const auto was = std::signal(SIGXFSZ, SIG_IGN);  // a write fails instead of ending the process
+    Tap(SDLK_F9);
+    ASSERT_TRUE(app->frame(3));
+    no_room(true);
+    Tap(SDLK_F9);
+    no_room(false);
+    EXPECT_EQ(app->host().console.lines().back(),
+              "[host] recording: cannot write padtrail-live-recording-1.txt: File too large");
+    EXPECT_NE(app->status().find("recording off"), std::string::npos) << app->status();
+    Tap(SDLK_F9);
+    ASSERT_TRUE(app->frame(3));
+    no_room(true);
+    const int status = app->close();
+    no_room(false);
+    std::signal(SIGXFSZ, was);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, 1);
+    // The second took the first's number, which it left free.
+    const std::string said =
+        "padtrail-live: recording: cannot write padtrail-live-recording-1.txt: File too large\n";
+    const auto first = err.str().find(said);
+    ASSERT_NE(first, std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(said, first + 1), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(Path("padtrail-live-recording-1.txt")));
+}
+
 TEST_F(Live, F9TakesNoNumberAnotherWindowRecordsAndAFailedStartStaysOff) {
     const auto before = std::filesystem::current_path();
     Start();

@@ -92,9 +92,11 @@ void LiveApp::toggle_recording() {
     std::string error;
     if (recorder_.recording()) {
         const fs::path path = recorder_.path();
-        if (!recorder_.stop(error))
+        if (!recorder_.stop(error)) {
+            // Said now, as a start that fails is; and at exit, as it is lost.
             failures_.push_back(tools::cannot_write("recording", path, error));
-        else
+            host_->console.host_message(failures_.back());
+        } else
             host_->console.host_message("recorded " + fs::absolute(path).string());
         return;
     }
