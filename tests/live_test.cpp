@@ -256,8 +256,11 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     options.plugin = module;
     options.data = Path("data");
     options.trace = Path("live.jsonl");
-    // A script that unloads the plugin once the module has failed and loaded again.
-    std::ofstream(Path("play.txt")) << "tick 40 0 0 0\nunload\ntick 1000 0 0 0\n";
+    options.record = Path("recorded.txt");
+    // A script that unloads the plugin once the module has failed and loaded
+    // again, and loads it once more when the module is gone.
+    std::ofstream(Path("play.txt"))
+        << "tick 40 0 0 0\nunload\ntick 20 0 0 0\nload\ntick 1000 0 0 0\n";
     options.replay = Path("play.txt");
     app = std::make_unique<padtrail_live::LiveApp>(options, out, err);
     ASSERT_EQ(app->open(), 0) << err.str();
@@ -321,8 +324,24 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     ASSERT_TRUE(app->frame(30));
     EXPECT_EQ(app->plugin(), nullptr);
     EXPECT_NE(app->status().find("\nplugin unloaded"), std::string::npos) << app->status();
+    // The script's load, with the module gone, says why too.
+    std::filesystem::remove(module);
+    ASSERT_TRUE(app->frame(10));
+    EXPECT_EQ(app->plugin(), nullptr);
+    EXPECT_NE(app->host().console.lines().back().find("cannot load the plugin: " + module +
+                                                      ": cannot be read"),
+              std::string::npos)
+        << app->host().console.lines().back();
     ASSERT_EQ(app->close(), 0) << err.str();
     EXPECT_EQ(copies(), 0);  // no private copy is left behind
+    // Recorded: what changed the game, and no load that failed. F5 unloads
+    // only a plugin that is loaded.
+    std::istringstream recorded(ReadFile(Path("recorded.txt")));
+    std::vector<std::string> loads;
+    for (std::string line; std::getline(recorded, line);)
+        if (line == "load" || line == "unload")
+            loads.push_back(line);
+    EXPECT_EQ(loads, (std::vector<std::string>{"unload", "load", "unload"}));
 }
 
 TEST_F(Live, F9NeverOverwritesARecording) {

@@ -802,6 +802,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(ticks, 120000000);
     EXPECT_NEAR(percent, ticks_done / 1.2e6, 1);
+    EXPECT_NE(ticks_done % 3000000, 0) << "drawn only between directives";
     EXPECT_LT(percent, 100);
     // The estimate from the line's own figures, each shown rounded: at 1% the
     // share itself may be anything from 0.5% to 1.5%.
@@ -823,6 +824,22 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_EQ(ticks_done, 0);
     EXPECT_EQ(ticks, 1000000);
     EXPECT_NEAR(percent, frames_done * 200 * 100.0 / (ticks + frames * 200.0), 1) << seen;
+    // And SIGINT stopped it among the frames, not at their end.
+    const auto drawn = std::distance(std::filesystem::directory_iterator(Path("pictures")),
+                                     std::filesystem::directory_iterator());
+    EXPECT_LT(drawn, frames);
+
+    // A failure said at the end is a line of its own too. Frames without
+    // pictures count as ticks do.
+    std::ofstream(Path("full.txt")) << "frame 3000000\n";
+    const std::string failure = "padtrail-host: --log: cannot write /dev/full";
+    seen = on_terminal("full.txt", {"--log", "/dev/full"}, [&](const std::string& text) {
+        return text.find(failure) != std::string::npos;
+    });
+    const auto failed = seen.find(failure);
+    ASSERT_NE(failed, std::string::npos) << seen;
+    ASSERT_NE(seen.rfind(mark, failed), std::string::npos) << "no progress before the failure";
+    EXPECT_EQ(seen.substr(failed - 4, 4), "\r\x1b[K") << seen;
 
     // The plugin's log line, on the same terminal, is a line of its own: the
     // progress is cleared before it and drawn again after.
