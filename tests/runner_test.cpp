@@ -594,6 +594,11 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
         EXPECT_EQ(ReadFile(Path("session.txt")), "tick 1 0 0 0\nframe 1\n");
         EXPECT_FALSE(std::filesystem::exists(Path("data/cfg"))) << row.message;  // nothing ran
     }
+    // The demo's picture folder, which holds its other outputs, is a place too.
+    EXPECT_EQ(Run({"--png-dir", Path("file.txt")}), 2);
+    EXPECT_TRUE(err.str().starts_with("padtrail-host: --png-dir: cannot write in " +
+                                      Path("file.txt") + ": "))
+        << err.str();
     EXPECT_EQ(ReadFile(Path("file.txt")), "a file");
 #ifndef _WIN32
     close(listening);

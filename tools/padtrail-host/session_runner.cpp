@@ -22,17 +22,6 @@ using script::Directive;
 
 namespace {
 
-bool make_folder(const fs::path& folder, std::ostream& err) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        err << "padtrail-host: cannot create " << tools::printable(folder.string()) << ": "
-            << error.message() << "\n";
-        return false;
-    }
-    return true;
-}
-
 // Seconds of game time the session lasts, for the animation's clock.
 double session_seconds(const std::vector<Directive>& directives) {
     double seconds = 0;
@@ -120,10 +109,8 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         return 2;
     }
 
-    // Every place is claimed before the session runs; the demo's folder is
-    // made for its outputs first.
-    if (demo && !make_folder(out_folder, err))
-        return 1;
+    // Every place is claimed before the session runs; the picture folder
+    // (the demo's too, which holds its other outputs) first.
     if (options.png_dir && !claim_folder(*options.png_dir, err))
         return 2;
     if (!tools::claim_outputs("padtrail-host", outputs, err))
