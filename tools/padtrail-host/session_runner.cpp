@@ -39,8 +39,6 @@ bool claim_folder(const fs::path& folder, std::ostream& err) {
     std::error_code error;
     fs::create_directories(folder, error);
     std::string reason = error ? error.message() : "";
-    if (!error && !fs::is_directory(folder, error))
-        reason = "it is not a folder";
     if (reason.empty()) {
         tools::OutputFile probe;
         if (!probe.prepare(folder / "padtrail-probe"))
