@@ -1178,6 +1178,13 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
     EXPECT_EQ(Run({"--png-dir", Path("out"), "--trace", Path("out/live.png")}), 2);
     EXPECT_NE(err.str().find("--png-dir would write live.png over --trace"), std::string::npos)
         << err.str();
+    // Its animation's frames write no picture: a name like theirs is free (the
+    // run then stops at the missing module, past the checks).
+    EXPECT_EQ(Run({"--png-dir", Path("out"), "--trace", Path("out/.png"), "--plugin",
+                   Path("missing.so")}),
+              1)
+        << err.str();
+    EXPECT_NE(err.str().find("no plugin module at"), std::string::npos) << err.str();
 }
 
 TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {
