@@ -951,6 +951,14 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     ASSERT_TRUE(app->frame(2));
     Key(SDLK_SPACE, SDL_KEYUP);
     ASSERT_TRUE(app->frame(3));
+    // The frame time, refreshed a few times a second, is a frame's own: no
+    // frame's work takes no time.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < later)
+        ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    const std::string line = app->status().substr(0, app->status().find('\n'));
+    EXPECT_TRUE(line.ends_with(" ms") && !line.ends_with(" 0.0 ms")) << line;
     ASSERT_EQ(app->close(), 0) << err.str();
     EXPECT_EQ(RecordedJumpTicks(), 3) << ReadFile(Path("recording.txt"));
 }

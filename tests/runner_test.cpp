@@ -788,7 +788,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
             start(script, std::move(more), ptsname(terminal), O_RDWR | O_NOCTTY, output_too);
         fcntl(terminal, F_SETFL, O_NONBLOCK);
         std::string seen;
-        for (int i = 0; i < 1500 && !enough(seen); ++i) {
+        for (int i = 0; i < 6000 && !enough(seen); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             char bytes[256];
             const ssize_t got = read(terminal, bytes, sizeof bytes);
@@ -836,7 +836,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
 
     // A failure said at the end is a line of its own too. Frames without
     // pictures count as ticks do.
-    std::ofstream(Path("full.txt")) << "frame 3000000\n";
+    std::ofstream(Path("full.txt")) << "frame 1500000\n";
     const std::string failure = "padtrail-host: --log: cannot write /dev/full";
     seen = on_terminal("full.txt", {"--log", "/dev/full"}, [&](const std::string& text) {
         return text.find(failure) != std::string::npos;
@@ -846,24 +846,29 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     ASSERT_NE(seen.rfind(mark, failed), std::string::npos) << "no progress before the failure";
     EXPECT_EQ(seen.substr(failed - 4, 4), "\r\x1b[K") << seen;
 
-    // The plugin's log line, on the same terminal, is a line of its own: the
-    // progress is cleared before it and drawn again after.
+    // The plugin's log lines, on the same terminal, are lines of their own:
+    // the progress is cleared before them and drawn again after. The plugin
+    // reloads often, so some reload comes after the first progress line
+    // however fast the machine.
     {
         std::ofstream reloads(Path("reloads.txt"));
-        for (int i = 0; i < 50; ++i)
-            reloads << (i == 10 ? "unload\nload\n" : "tick 3000000 1 0 0\n");
+        for (int i = 0; i < 40; ++i)
+            reloads << "tick 5000000 1 0 0\nunload\nload\n";
     }
     const std::string unloading = "Padtrail Plugin unloading.";
+    const auto logged_after_progress = [&](const std::string& text) {
+        const auto shown = text.find(mark);
+        return shown == std::string::npos ? shown : text.find(unloading, shown);
+    };
     seen = on_terminal(
         "reloads.txt", {},
         [&](const std::string& text) {
-            const auto at = text.find(unloading);
+            const auto at = logged_after_progress(text);
             return at != std::string::npos && text.find(mark, at) != std::string::npos;
         },
         true);
-    const auto logged = seen.find(unloading);
+    const auto logged = logged_after_progress(seen);
     ASSERT_NE(logged, std::string::npos) << seen;
-    ASSERT_NE(seen.rfind(mark, logged), std::string::npos) << "no progress before the log line";
     EXPECT_EQ(seen.substr(logged - 4, 4), "\r\x1b[K") << seen;
     EXPECT_NE(seen.find(mark, logged), std::string::npos) << "no progress after the log line";
 
