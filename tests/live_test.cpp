@@ -205,6 +205,19 @@ TEST_F(Live, ReloadKeepsTheSavedSettingsAndClosingWritesTheCfg) {
     EXPECT_FALSE(app->frame(0));
     EXPECT_EQ(app->close(), 0);
     EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"300\""), std::string::npos);
+
+    // Dropped without a close, it closes all the same: the plugin saves and
+    // the outputs are written.
+    padtrail_live::Options options;
+    options.trace = Path("dropped.jsonl");
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    app->host().console.execute("pdt_size 310");
+    ASSERT_TRUE(app->frame(0));
+    std::filesystem::remove(Path("data/cfg/Padtrail.cfg"));
+    app.reset();
+    EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"310\""), std::string::npos);
+    EXPECT_NE(ReadFile(Path("dropped.jsonl")).find("\"size\":[310,310]"), std::string::npos);
 }
 
 TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
