@@ -1343,6 +1343,10 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     EXPECT_EQ(frames, 10);
     EXPECT_EQ(drawn + same, 10);
     EXPECT_EQ(same, skipped);
+    // CPU time a drawn frame, in milliseconds: some, and far less than a second.
+    EXPECT_GT(plugin_ms, 0) << text;
+    EXPECT_GT(imgui_ms, 0) << text;
+    EXPECT_LT(plugin_ms + imgui_ms, 1000) << text;
 }
 
 TEST_F(Live, AScreenshotShowsTheView) {
