@@ -945,6 +945,45 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
 #endif
 
 #ifndef _WIN32
+// A `load` that fails in the middle of a session ends it there, exit 1, saying why.
+TEST_F(Runner, ALoadThatFailsMidSessionEndsItWithItsReason) {
+    const std::string program =
+        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
+    const std::string module = Path("Padtrail.so");
+    std::filesystem::copy_file(PADTRAIL_MODULE, module);
+    // Long enough before the `load` to replace the module once the plugin has
+    // loaded (and made its cfg folder).
+    std::ofstream(Path("reload.txt")) << "tick 20000000 0 0 0\nunload\nload\nframe 1\n";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        const int errors = open(Path("errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(null, 1);
+        dup2(errors, 2);
+        execl(program.c_str(), program.c_str(), Path("reload.txt").c_str(), "--plugin",
+              module.c_str(), "--data", Path("data").c_str(), "--trace",
+              Path("trace.jsonl").c_str(), nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 2000 && !std::filesystem::exists(Path("data/cfg")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A rebuild that has written half the module, under its name.
+    const std::string whole = ReadBytes(PADTRAIL_MODULE);
+    std::ofstream(Path("half.so"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::filesystem::rename(Path("half.so"), module);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(
+        ReadFile(Path("errors.txt"))
+            .find("padtrail-host: cannot load the plugin: " + module + ": the module is cut short"),
+        std::string::npos)
+        << ReadFile(Path("errors.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Path("trace.jsonl")));  // the rest never ran
+}
+#endif
+
+#ifndef _WIN32
 // A name for one of the program's own descriptors is written through it: a
 // shell's >> keeps what the file held, and a pipe is written as a pipe.
 TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
