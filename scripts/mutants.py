@@ -175,6 +175,13 @@ def all_mutants(files, only_lines=None, ranges=None):
     for path in files:
         with open(os.path.join(REPO, path), encoding="utf-8") as f:
             source = f.read().split("\n")
+        # A line written twice in a file is two places: the second and later
+        # ones are told apart in the mutant's id by their count (the first
+        # keeps the plain one, so results found before stay valid).
+        seen, repeat = {}, {}
+        for number, line in enumerate(source, 1):
+            repeat[number] = seen.get(line.strip(), 0)
+            seen[line.strip()] = repeat[number] + 1
         for number, line in enumerate(source, 1):
             if only_lines is not None and number not in only_lines.get(path, ()):
                 continue
@@ -183,9 +190,12 @@ def all_mutants(files, only_lines=None, ranges=None):
             for operator, mutated in mutants_of_line(line, enumerations):
                 mutants.append({"file": path, "line": number, "operator": operator,
                                 "original": line.strip(), "mutated": mutated.strip(),
-                                "text": mutated})
+                                "text": mutated, "repeat": repeat[number]})
     for m in mutants:
         m["id"] = "{}:{}:{}".format(m["file"], m["original"], m["mutated"])
+        repeat = m.pop("repeat")
+        if repeat:
+            m["id"] += ":#{}".format(repeat + 1)
     return mutants
 
 

@@ -294,7 +294,8 @@ TEST_F(Runner, BadArguments) {
         {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
         {{"--trace", "--log", Path("log.txt")},
          2,
-         "--trace needs a file name, not the option --log (./--log names a file so called)"},
+         "padtrail-host: --trace needs a file name, not the option --log (./--log names a file so "
+         "called)\n"},
         {{"--png-dir", "--help"}, 2, "--png-dir needs a folder name, not the option --help"},
         {{"--plugin="}, 2, "padtrail-host: --plugin needs a path\n"},
         {{"--data="}, 2, "padtrail-host: --data needs a folder name\n"},
