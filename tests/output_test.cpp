@@ -195,6 +195,10 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
     fs::create_directories(tmp / "padtrail-x.00000000000000aa.tmp.d/cfg");
     std::ofstream(tmp / "padtrail-x.00000000000000aa.tmp") << "";
     const OwnTemporaryFolder temporary(tmp.string());
+    const auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto open_before = descriptors();
     {
         tools::ScratchFolder live, other;
         std::string error;
@@ -224,6 +228,7 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
         EXPECT_FALSE(fs::exists(other.path()));
     }
     EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_EQ(descriptors(), open_before);  // each mark's descriptor let go
     // No TMPDIR, or an empty one: the system's.
     for (const char* none : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
         none ? setenv("TMPDIR", none, 1) : unsetenv("TMPDIR");
