@@ -445,7 +445,9 @@ TEST_F(Live, F9TakesNoNumberAnotherWindowRecordsAndAFailedStartStaysOff) {
     // Nothing can be created in /proc, even by root.
     std::filesystem::current_path("/proc");
     Tap(SDLK_F9);
-    EXPECT_TRUE(Said("recording: cannot write padtrail-live-recording-1.txt"));
+    EXPECT_TRUE(app->host().console.lines().back().starts_with(
+        "[host] recording: cannot write padtrail-live-recording-1.txt: "))
+        << app->host().console.lines().back();  // and nothing after it
     EXPECT_NE(app->status().find("recording off"), std::string::npos) << app->status();
     std::filesystem::current_path(folder.path());
     Tap(SDLK_F9);  // tries again
@@ -1665,7 +1667,7 @@ TEST(LiveStatusBar, ACutLongControllerNameAndTheFrameTimeLast) {
         std::string device, shown;
     } rows[] = {
         {std::string(32, 'c'), std::string(32, 'c')},
-        {std::string(33, 'c'), std::string(29, 'c') + "..."},
+        {"C" + std::string(32, 'c'), "C" + std::string(28, 'c') + "..."},  // its start kept
     };
     for (const auto& row : rows) {
         padtrail_live::LiveStatus status;
