@@ -136,19 +136,20 @@ def load_equivalent():
 
 
 def line_ranges(targets):
-    """{file: (first, last)} of the targets given with a line range."""
+    """{file: [(first, last), ...]} of the targets given with line ranges:
+    a file named with several takes the lines of each."""
     ranges = {}
     for target in targets:
         target, lines = split_range(target)
         if lines:
-            ranges[os.path.relpath(os.path.join(REPO, target), REPO)] = lines
+            ranges.setdefault(os.path.relpath(os.path.join(REPO, target), REPO), []).append(lines)
     return ranges
 
 
 def in_range(ranges, path, number):
-    """Whether line `number` of `path` lies in its range, if it has one."""
-    first, last = ranges.get(path, (1, None))
-    return first <= number and (last is None or number <= last)
+    """Whether line `number` of `path` lies in one of its ranges, if it has any."""
+    return any(first <= number and (last is None or number <= last)
+               for first, last in ranges.get(path, [(1, None)]))
 
 
 def within(mutants, targets):
