@@ -1527,6 +1527,11 @@ TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
     EXPECT_EQ(image.height, 480);
     // Stick (0.5, 0.5) with the defaults: the newest icons at 240..249, white.
     EXPECT_EQ(image.at(244, 244), 0xFFFFFFFFu);
+    // The whole screen from its corner: the icons' edges at their own rows.
+    EXPECT_EQ(image.at(244, 240), 0xFFFFFFFFu);
+    EXPECT_EQ(image.at(244, 249), 0xFFFFFFFFu);
+    EXPECT_NE(image.at(244, 239), 0xFFFFFFFFu);
+    EXPECT_NE(image.at(244, 250), 0xFFFFFFFFu);
     EXPECT_TRUE(OutlineColour(image.at(110, 150)));
     // Frozen after a jump at (NaN, infinity): the jump icon is off the screen,
     // and the picture is still whole.
