@@ -258,6 +258,8 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
     }
     // What a script may say at the edges of what it may say.
     EXPECT_EQ(RunScript("tick 1 -inf inf 0\ntick 1 nan 0 0\nwait 0\nmode menu\n"), 0) << err.str();
+    // An exponent with a sign or without one.
+    EXPECT_EQ(RunScript("wait 1e3\nwait 1E+2\ntick 1 5e-1 -.5E0 0\n"), 0) << err.str();
 }
 
 TEST_F(Runner, BadArguments) {
