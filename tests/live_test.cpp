@@ -1049,6 +1049,12 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     ASSERT_TRUE(app->frame(1));
     EXPECT_NE(app->status().find("| mouse | stick +1.00 -1.00"), std::string::npos)
         << app->status();
+    // The right button let go elsewhere while dragging does not steer.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 199, 201);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 199, 201);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find("| mouse | stick +1.00 -1.00"), std::string::npos)
+        << app->status();
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 201, 199);
     app->host().console.execute("pdt_size 1");
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200, 200);
@@ -1057,13 +1063,13 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
         << app->status();
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 200, 200);
     // The right button held jumps at every tick until it is let go: with the
-    // tap's, four ticks.
+    // two taps', five ticks.
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 200, 200);
     ASSERT_TRUE(app->frame(3));
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 200);
     ASSERT_TRUE(app->frame(1));
     ASSERT_EQ(app->close(), 0) << err.str();
-    EXPECT_EQ(RecordedJumpTicks(), 4) << ReadFile(Path("recording.txt"));
+    EXPECT_EQ(RecordedJumpTicks(), 5) << ReadFile(Path("recording.txt"));
 }
 
 // WASD and the arrows move the stick as far as it goes, up on screen for W,
