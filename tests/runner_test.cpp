@@ -525,6 +525,9 @@ TEST_F(Runner, AFailedOutputFailsTheRunAndTheOthersAreStillWritten) {
     // Pictures that stop fitting: the run goes on, and says so once.
     EXPECT_EQ(Run({Path("long.txt"), "--data", Path("data"), "--png-dir", full + "/frames"}), 1);
     const std::string said = err.str();
+    ASSERT_NE(said.find("padtrail-host: --png-dir: cannot write " + full + "/frames/"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(said.find("--png-dir: cannot write "), said.rfind("--png-dir: cannot write "))
         << said;
     EXPECT_NE(said.find(": No space left on device\n"), std::string::npos) << said;
@@ -1540,6 +1543,16 @@ TEST_F(Runner, TraceAndPicturesCoverEveryFrame) {
     ASSERT_TRUE(pictures::read_png(Path("frames/frame-000004.png"), image, error)) << error;
     EXPECT_TRUE(OutlineColour(image.at(110, 150)));
     EXPECT_TRUE(ReadFile(Path("page.txt")).starts_with("Padtrail\n[x] Enable Plugin\n"));
+    // Unloaded at the end, the plugin has no page to show: said, exit 1, and
+    // the other outputs still written.
+    EXPECT_EQ(RunScript("frame 1\nunload\n", {"--settings-text", Path("none.txt"), "--settings-png",
+                                              Path("none.png"), "--trace", Path("kept.jsonl")}),
+              1);
+    EXPECT_EQ(err.str(), "padtrail-host: the plugin is not loaded at the end of the session: no "
+                         "settings page to show\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("none.txt")));
+    EXPECT_FALSE(std::filesystem::exists(Path("none.png")));
+    EXPECT_TRUE(std::filesystem::exists(Path("kept.jsonl")));
     // The game reports that screen: the position sliders of the settings page
     // reach its edges, not the default's.
     for (const char* screen : {"640x480", "1920x1080"})
