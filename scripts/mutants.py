@@ -189,14 +189,12 @@ def all_mutants(files, only_lines=None, ranges=None):
             if not in_range(ranges or {}, path, number):
                 continue
             for operator, mutated in mutants_of_line(line, enumerations):
-                mutants.append({"file": path, "line": number, "operator": operator,
+                key = "{}:{}:{}".format(path, line.strip(), mutated.strip())
+                if repeat[number]:
+                    key += ":#{}".format(repeat[number] + 1)
+                mutants.append({"id": key, "file": path, "line": number, "operator": operator,
                                 "original": line.strip(), "mutated": mutated.strip(),
-                                "text": mutated, "repeat": repeat[number]})
-    for m in mutants:
-        m["id"] = "{}:{}:{}".format(m["file"], m["original"], m["mutated"])
-        repeat = m.pop("repeat")
-        if repeat:
-            m["id"] += ":#{}".format(repeat + 1)
+                                "text": mutated})
     return mutants
 
 

@@ -46,6 +46,9 @@ pictures::DecodedAnimation Animation(const std::string& path) {
 
 class Runner : public ::testing::Test {
   protected:
+    // The real program, for runs in a process of their own.
+    const std::string program =
+        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
     int Run(std::vector<std::string> args) {
         out.str("");
         err.str("");
@@ -679,8 +682,6 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     // The real program in a process of its own, with the session script, the
     // test's data folder and `more`, its errors on `errors_to`, opened as
     // `flags` say, and its output there too if `output_too`, else dropped.
-    const std::string program =
-        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
     auto start = [&](const std::string& script, std::vector<std::string> more = {},
                      const std::string& errors_to = "/dev/null", int flags = O_WRONLY,
                      bool output_too = false) {
@@ -953,8 +954,6 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
 #ifndef _WIN32
 // A `load` that fails in the middle of a session ends it there, exit 1, saying why.
 TEST_F(Runner, ALoadThatFailsMidSessionEndsItWithItsReason) {
-    const std::string program =
-        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
     const std::string module = Path("Padtrail.so");
     std::filesystem::copy_file(PADTRAIL_MODULE, module);
     // Long enough before the `load` to replace the module once the plugin has
@@ -993,8 +992,6 @@ TEST_F(Runner, ALoadThatFailsMidSessionEndsItWithItsReason) {
 // A name for one of the program's own descriptors is written through it: a
 // shell's >> keeps what the file held, and a pipe is written as a pipe.
 TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
-    const std::string program =
-        (std::filesystem::path(PADTRAIL_MODULE).parent_path() / "padtrail-host").string();
     std::ofstream(Path("short.txt")) << "frame 1\n";
     // Runs the program with descriptor `fd` going to `target` and the others
     // it writes to nowhere; its exit status.

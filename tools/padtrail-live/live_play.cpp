@@ -96,8 +96,9 @@ void LiveApp::toggle_recording() {
             // Said now, as a start that fails is; and at exit, as it is lost.
             failures_.push_back(tools::cannot_write("recording", path, error));
             host_->console.host_message(failures_.back());
-        } else
+        } else {
             host_->console.host_message("recorded " + fs::absolute(path).string());
+        }
         return;
     }
     // A new file each time, never one that is there nor one that another
