@@ -194,7 +194,7 @@ def all_mutants(files, only_lines=None, ranges=None):
                     key += ":#{}".format(repeat[number] + 1)
                 mutants.append({"id": key, "file": path, "line": number, "operator": operator,
                                 "original": line.strip(), "mutated": mutated.strip(),
-                                "text": mutated})
+                                "text": mutated, "place": repeat[number] + 1})
     return mutants
 
 
@@ -485,9 +485,11 @@ def run(mutants, results, equivalent):
     with open(RESULTS, "a", encoding="utf-8") as out:
         for n, m in enumerate(todo, 1):
             key = (m["file"], m["original"], m["mutated"])
+            # A row for one place of a repeated line names it FILE #N.
+            place = ("{} #{}".format(m["file"], m.get("place", 1)),) + key[1:]
             begun = time.time()
-            if key in equivalent:
-                result, killer = "EQUIVALENT", equivalent[key]
+            if key in equivalent or place in equivalent:
+                result, killer = "EQUIVALENT", equivalent.get(key) or equivalent[place]
             else:
                 result, killer = session.run_one(m)
                 if result == "KILLED":

@@ -145,6 +145,15 @@ TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
     SDL_Delay(260);
     ASSERT_TRUE(app->frame(0));
     EXPECT_NE(app->status().find("| keyboard |"), std::string::npos) << app->status();
+    // SDL sets only the start of a removal's event; the rest is what its stack
+    // held, here the bytes of a right button's press. No jump comes of it.
+    SDL_Event removed{};
+    removed.button.button = SDL_BUTTON_RIGHT;
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = -5;
+    SDL_PushEvent(&removed);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})"));
 }
 
 TEST_F(Live, AClickInTheSettingsWindowSwitchesThePluginOffAndSavesIt) {
@@ -810,10 +819,12 @@ TEST_F(Live, EscClosesTheInnermostThenQuits) {
     Tap(SDLK_ESCAPE);
     EXPECT_FALSE(settings->Active);
 
+    const std::string view_at = Value("pdt_posx") + "," + Value("pdt_posy");
     for (SDL_Keycode key : {SDLK_F11, SDLK_F1, SDLK_F2, SDLK_F6})
         Key(key);
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(Value("pdt_posx") + "," + Value("pdt_posy"), view_at);  // the view stays
     const char* const windows[] = {"Console", "Padtrail###PluginSettings", "Keys", "Colours"};
     for (const char* name : windows) {
         ImGuiWindow* window = ImGui::FindWindowByName(name);
@@ -1218,6 +1229,7 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
          {"mode offline\n", "mode online\n", "mode menu\n", "mode training\n", "match ended\n",
           "car none\n", "cars 2\n", "cars 0\n", "match running\n", "car local\n"})
         EXPECT_NE(recording.find(line), std::string::npos) << line << recording;
+    EXPECT_EQ(recording.find("unload"), std::string::npos) << recording;  // none reloads
     ExpectTheRecordingReplaysTheSame();
 }
 
