@@ -1149,6 +1149,12 @@ TEST_F(Live, TheKeysMoveTheStickAsAStickWould) {
 // the game's clock with it: 1/120 s a tick.
 TEST_F(Live, TheGameRunsAtOneHundredAndTwentyTicksASecond) {
     Start();
+    // Real time counts from the window's opening: the first frame is not ahead.
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_TRUE(app->frame());
+    const double first =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    EXPECT_LE(app->ticks(), static_cast<std::int64_t>(first * 120) + 1) << first << " s";
     // Real time counts from the frame before: it is in the first frame's ticks.
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(app->frame(0));
@@ -1315,6 +1321,18 @@ TEST(LiveReplay, RunsOnADataFolderOfItsOwn) {
     EXPECT_EQ(ReadFile(path("player/padtrail/cfg/Padtrail.cfg")), saved);
     // Its folder is gone at the end, and so is one a killed replay left.
     EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
+
+    // Nowhere to make that folder (nothing can be created in /proc, even by
+    // root): the replay says so and stops before a window opens.
+    std::ostringstream no_out, no_err;
+    setenv("TMPDIR", "/proc", 1);
+    const int refused = padtrail_live::run(
+        {"--plugin", PADTRAIL_MODULE, "--replay", path("replay.txt")}, ".", no_out, no_err);
+    tmpdir ? setenv("TMPDIR", tmpdir->c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(no_err.str().starts_with(
+        "padtrail-live: no data folder for the replay: cannot make a folder in /proc: "))
+        << no_err.str();
 }
 #endif
 
@@ -1369,6 +1387,9 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     EXPECT_GE(plugin_ms, 0) << text;
     EXPECT_GT(imgui_ms, 0) << text;
     EXPECT_LT(plugin_ms + imgui_ms, 1000) << text;
+    // The share of a core counts from the window's opening, not the process's
+    // start: never more than every core.
+    EXPECT_LE(core, 100.0 * std::max(1u, std::thread::hardware_concurrency())) << text;
 }
 
 TEST_F(Live, AScreenshotShowsTheView) {
