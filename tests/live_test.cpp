@@ -1336,6 +1336,31 @@ TEST(LiveReplay, RunsOnADataFolderOfItsOwn) {
 }
 #endif
 
+// --fps N: a frame every 1/N s at most, drawn or the same picture as before.
+// Pacing counts again from a frame that fell behind, so N frames take at
+// least N - 2 periods.
+TEST_F(Live, FramesArePacedByTheClock) {
+    padtrail_live::Options options;
+    options.fps = 25;
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    const auto take = [&](bool changing) {
+        const auto began = std::chrono::steady_clock::now();
+        for (int i = 0; i < 6; ++i) {
+            if (changing)
+                app->host().console.execute(i % 2 ? "pdt_size 250" : "pdt_size 260");
+            EXPECT_TRUE(app->frame());
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    };
+    const auto skipped = app->skipped_frames();
+    EXPECT_GE(take(false), 4 * 0.04);
+    EXPECT_GT(app->skipped_frames(), skipped);  // at rest: the same picture
+    const auto drawn_from = app->skipped_frames();
+    EXPECT_GE(take(true), 4 * 0.04);
+    EXPECT_EQ(app->skipped_frames(), drawn_from);  // each frame drawn
+}
+
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     padtrail_live::Options options;
     options.stats = true;
