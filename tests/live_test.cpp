@@ -898,6 +898,8 @@ TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     EXPECT_GT(status->ContentSize.x, 200);                   // its text is drawn
     EXPECT_GE(status->Size.y, 3 * ImGui::GetFrameHeight());  // wrapped
     EXPECT_EQ(status->Pos.y + status->Size.y, 240);
+    EXPECT_EQ(status->Pos.x, 0);
+    EXPECT_EQ(status->ScrollMax.y, 0);  // every line shows whole
     SDL_SetWindowSize(app->window(), 1280, 720);
     ASSERT_TRUE(app->frame(0));
 
@@ -1441,6 +1443,18 @@ TEST_F(Live, AScreenshotShowsTheView) {
     };
     EXPECT_TRUE(blended(16, 193) && blended(8, 189) && blended(0, 189))
         << std::hex << edge << " over " << behind;
+    // The status bar along the bottom, across the whole width: Dear ImGui's
+    // window colour (15, 15, 15) at three quarters over the background
+    // #202428, in its padding left of the text and at its right end.
+    for (const int x : {4, 1275}) {
+        const std::uint32_t bar = shot.at(x, 710);
+        const auto over = [&](int shift, int background) {
+            return std::abs(static_cast<double>(bar >> shift & 0xFF) -
+                            (15 * 0.75 + background * 0.25)) <= 1.5;
+        };
+        EXPECT_TRUE(over(16, 0x20) && over(8, 0x24) && over(0, 0x28)) << x << ": " << std::hex
+                                                                       << bar;
+    }
 }
 
 // The live window draws what the pictures draw: the screenshot's view is the
@@ -1745,6 +1759,60 @@ TEST(LiveStatusBar, ACutLongControllerNameAndTheFrameTimeLast) {
         EXPECT_TRUE(line.starts_with("F1 keys | ")) << line;
         EXPECT_TRUE(line.ends_with(" | recording off | 0.0 ms")) << line;
     }
+}
+
+// Wrapped, the fields keep their order and " | " between them, and a line
+// takes the next field whenever it fits inside the bar's 8-pixel padding,
+// exactly to the pixel.
+TEST(LiveStatusBar, WrapsFieldByFieldToTheWidthInsideItsPadding) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int atlas_width = 0, atlas_height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &atlas_width, &atlas_height);
+    io.DeltaTime = 1.0f / 60;
+    padtrail_live::HostWindows windows([](const std::string&) {});
+    host::Game game;
+    padtrail_live::LiveStatus status;
+    status.device = "keyboard";
+    status.paused = true;
+    status.plugin_loaded = true;
+    const padtrail_live::ViewSquare view;
+    const std::string whole = windows.status_line(game, status);
+    const std::string first_two = whole.substr(0, whole.find(" | ", whole.find(" | ") + 3));
+    const std::string first_three = whole.substr(0, whole.find(" | ", first_two.size() + 3));
+    io.DisplaySize = ImVec2(100, 100);
+    ImGui::NewFrame();  // for its font
+    const float exact = ImGui::CalcTextSize(first_two.c_str()).x + 16;
+    const float in_the_padding = ImGui::CalcTextSize(first_three.c_str()).x + 8;
+    ImGui::EndFrame();
+    for (const float width : {exact, in_the_padding, 300.0f, 4000.0f}) {
+        io.DisplaySize = ImVec2(width, 600);
+        ImGui::NewFrame();
+        const std::vector<std::string> lines = windows.status_lines(game, status, view);
+        ASSERT_FALSE(lines.empty());
+        std::string joined;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            joined += lines[i] + (i + 2 < lines.size() ? " | " : "");
+            if (lines[i].find(" | ") != std::string::npos) {  // one field alone may be wider
+                EXPECT_LE(ImGui::CalcTextSize(lines[i].c_str()).x, width - 16) << lines[i];
+            }
+            const std::string next = lines[i + 1].substr(0, lines[i + 1].find(" | "));
+            if (i + 2 < lines.size()) {  // the notice's line starts a line of its own
+                EXPECT_GT(ImGui::CalcTextSize((lines[i] + " | " + next).c_str()).x, width - 16)
+                    << lines[i] << " | " << next;
+            }
+        }
+        EXPECT_EQ(joined, whole) << width;
+        EXPECT_EQ(lines.back(), "paused") << width;
+        if (width == exact) {
+            EXPECT_EQ(lines.front(), first_two);
+        } else if (width > 1000) {
+            EXPECT_EQ(lines.size(), 2u) << width;
+        }
+        ImGui::EndFrame();
+    }
+    ImGui::DestroyContext(context);
 }
 
 TEST(LiveCommandLine, ValuesAtTheirEdgesAreTaken) {

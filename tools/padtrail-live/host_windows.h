@@ -61,6 +61,10 @@ class HostWindows {
     // says; and its notices, on a line of their own.
     std::string status_line(host::Game& game, const LiveStatus& now) const;
     std::string status_notice(const LiveStatus& now, ViewSquare view) const;
+    // Both, the fields " | " apart, in as many lines as the window's width
+    // inside the bar's padding needs: Dear ImGui's frame must have begun.
+    std::vector<std::string> status_lines(host::Game& game, const LiveStatus& status,
+                                          ViewSquare view) const;
     // The counters show their values of the next frame at once (a screenshot
     // shows those of its moment).
     void refresh_status() { next_status_ = {}; }
@@ -86,10 +90,6 @@ class HostWindows {
     // they were put in last has changed; otherwise they stay where the player
     // put them.
     int follow(const ImVec4& place) const;
-    // The status bar's fields, " | " between them, in as many lines as the
-    // window's width needs.
-    std::vector<std::string> status_lines(host::Game& game, const LiveStatus& status,
-                                          ViewSquare view) const;
     std::vector<std::string> status_fields(host::Game& game, const LiveStatus& now) const;
     std::vector<std::string> notice_fields(const LiveStatus& now, ViewSquare view) const;
 
