@@ -1767,6 +1767,7 @@ TEST(LiveStatusBar, ACutLongControllerNameAndTheFrameTimeLast) {
 TEST(LiveStatusBar, WrapsFieldByFieldToTheWidthInsideItsPadding) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written in the current folder
     unsigned char* pixels = nullptr;
     int atlas_width = 0, atlas_height = 0;
     io.Fonts->GetTexDataAsAlpha8(&pixels, &atlas_width, &atlas_height);
