@@ -76,6 +76,16 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
         ASSERT_TRUE(app->frame(1)) << button;
         EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})")) << button;
     }
+    // Nor is a key let go in a window whose number is the controller's.
+    SDL_Event released{};
+    released.type = SDL_KEYUP;
+    released.key.state = SDL_RELEASED;
+    released.key.windowID = static_cast<Uint32>(SDL_JoystickInstanceID(pad));
+    released.key.keysym.scancode = SDL_SCANCODE_Q;
+    released.key.keysym.sym = SDLK_q;
+    SDL_PushEvent(&released);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})"));
     // The south button, pressed and let go between two ticks: frozen, the
     // jump icon on the jump sample.
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
