@@ -615,6 +615,21 @@ TEST(Animation, FramesAddedShowWhatTheGameShowedAndWhen) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "RIFF, but no picture";
     EXPECT_FALSE(pictures::read_animation(path, decoded, error));
     EXPECT_EQ(error, path.string() + ": not an animated WebP");
+
+    // Whole as a container, its second frame's picture garbled past its header.
+    pictures::AnimationBytes two;
+    pictures::AnimationWriter two_frames(two);
+    ASSERT_TRUE(two_frames.add(Picture("KKKK/KWKK"), 0, error)) << error;
+    ASSERT_TRUE(two_frames.add(Picture("WKKK/KKWW"), 100, error)) << error;
+    ASSERT_TRUE(two_frames.finish(200, error)) << error;
+    std::string garbled = two.bytes();
+    const std::size_t second = garbled.find("VP8L", garbled.find("ANMF", garbled.find("ANMF") + 4));
+    ASSERT_NE(second, std::string::npos);
+    for (std::size_t i = second + 13; i < garbled.size(); ++i)
+        garbled[i] = '\xFF';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << garbled;
+    EXPECT_FALSE(pictures::read_animation(path, decoded, error));
+    EXPECT_EQ(error, path.string() + ": a frame cannot be decoded");
     std::filesystem::remove(path);
 }
 
