@@ -344,6 +344,7 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
     app->show_settings(true);
     Tap(SDLK_F1);
     Tap(SDLK_F6);
+    Tap(SDLK_F11);
     auto windows = [] {
         return std::vector<ImGuiWindow*>{ImGui::FindWindowByName("Padtrail###PluginSettings"),
                                          ImGui::FindWindowByName("Console"),
@@ -376,6 +377,14 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         EXPECT_LE(window->Pos.x + window->Size.x, 400) << window->Name;
         EXPECT_LE(window->Pos.y + window->Size.y, status->Pos.y) << window->Name;
     }
+    // The legend, beside the view wherever it is, too.
+    const ImGuiWindow* legend = ImGui::FindWindowByName("Colours");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_TRUE(legend->Active);
+    EXPECT_GE(legend->Pos.x, 0);
+    EXPECT_GE(legend->Pos.y, 0);
+    EXPECT_LE(legend->Pos.x + legend->Size.x, 400);
+    EXPECT_LE(legend->Pos.y + legend->Size.y, status->Pos.y);
     // Too low for all the keys: they scroll in the free half's height.
     EXPECT_EQ(keys->Pos.y + keys->Size.y, status->Pos.y - 10);
     // Dragged out of it by the player, or grown past it: back inside.

@@ -1492,11 +1492,13 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     // shows each at its nearest end, not spilled into the next channel.
     app->host().console.execute("pdt_color_default_start \"(300.5, -4, 0, 999)\"");
     ImVec2 at, size;
+    int side = 0;
     while (app->frame(1)) {
         const ImGuiWindow* legend = ImGui::FindWindowByName("Colours");
         ASSERT_NE(legend, nullptr);
         at = legend->Pos;
         size = legend->Size;
+        side = static_cast<int>(ImGui::GetTextLineHeight());
     }
     ASSERT_EQ(app->close(), 0) << err.str();
     pictures::Image shot;
@@ -1522,6 +1524,36 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     for (const auto& row : rows)
         expected.push_back(row.rgb);
     EXPECT_EQ(seen, expected);
+    // Each a square a line of text high, its label on the same line to its right.
+    for (const auto& row : rows) {
+        int left = shot.width, right = -1, top = shot.height, bottom = -1, count = 0;
+        for (int y = std::max(0, static_cast<int>(at.y));
+             y < static_cast<int>(at.y + size.y) && y < shot.height; ++y)
+            for (int x = std::max(0, static_cast<int>(at.x));
+                 x < static_cast<int>(at.x + size.x) && x < shot.width; ++x)
+                if ((shot.at(x, y) & 0xFFFFFF) == row.rgb) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    ++count;
+                }
+        EXPECT_EQ(count, side * side) << row.variable;
+        EXPECT_EQ(right - left + 1, side) << row.variable;
+        EXPECT_EQ(bottom - top + 1, side) << row.variable;
+        bool label = false;
+        for (int y = top; y <= bottom && !label; ++y)
+            for (int x = right + 1; x < static_cast<int>(at.x + size.x) && !label; ++x)
+                label = (shot.at(x, y) >> 8 & 0xFF) > 160;  // the text's light pixels
+        EXPECT_TRUE(label) << row.variable;
+    }
+    // Its backdrop: Dear ImGui's window colour (15, 15, 15) at 0.85 over the
+    // background #202428, in its padding below the last row.
+    const std::uint32_t behind = shot.at(static_cast<int>(at.x) + 3,
+                                         static_cast<int>(at.y + size.y) - 3);
+    const auto over = [&](int shift, int background) {
+        return std::abs(static_cast<double>(behind >> shift & 0xFF) -
+                        (15 * 0.85 + background * 0.15)) <= 1.5;
+    };
+    EXPECT_TRUE(over(16, 0x20) && over(8, 0x24) && over(0, 0x28)) << std::hex << behind;
     // Beside the view, level with its top: to its right (the view's square
     // ends at 290, then the margin of 10), or, with no room there, to its left.
     EXPECT_EQ(at.x, 300);
