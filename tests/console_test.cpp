@@ -306,6 +306,15 @@ TEST_F(ConsoleTest, LoadCfgOpensOnlyRegularFilesAndReadsABoundedAmount) {
         EXPECT_EQ(console.lines().back(),
                   "[host] cfg file " + place.string() + " is not a regular file: not read");
     }
+#ifndef _WIN32
+    // A regular file that cannot be opened: this one is write-only, even to root.
+    const std::filesystem::path unreadable = "/proc/sys/vm/compact_memory";
+    if (std::filesystem::is_regular_file(unreadable) && !std::ifstream(unreadable)) {
+        console.load_cfg(unreadable.string());
+        EXPECT_EQ(console.lines().back(),
+                  "[host] cfg file " + unreadable.string() + " could not be read");
+    }
+#endif
 
     // A byte-order mark before a comment line; a NUL inside a number.
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF// a comment \"x\"\n"
