@@ -1383,6 +1383,18 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(app->frame(1));  // the stick at rest: the same picture
     EXPECT_GE(app->skipped_frames(), before + 4);
+    // An event that changes nothing is no reason to draw (a frame may still be
+    // drawn for the status bar's refresh, a few times a second).
+    int extra = 0;
+    bool not_drawn = false;
+    while (!not_drawn && extra < 3) {
+        Key(SDLK_z, SDL_KEYUP);
+        const auto unchanged = app->skipped_frames();
+        ASSERT_TRUE(app->frame(0));
+        ++extra;
+        not_drawn = app->skipped_frames() == unchanged + 1;
+    }
+    EXPECT_TRUE(not_drawn);
     app->host().console.execute("pdt_size 250");  // a change shows in the next frame
     const auto still = app->skipped_frames();
     ASSERT_TRUE(app->frame(0));
@@ -1415,8 +1427,8 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
         << text;
     EXPECT_EQ(static_cast<std::size_t>(end), text.size()) << text;  // once
     EXPECT_LT(seconds, 60);                                         // since the window opened
-    EXPECT_EQ(frames, 10);
-    EXPECT_EQ(drawn + same, 10);
+    EXPECT_EQ(frames, 10 + extra);
+    EXPECT_EQ(drawn + same, 10 + extra);
     EXPECT_EQ(same, skipped);
     // CPU time a drawn frame, in milliseconds: never negative, and far less than a
     // second. The plugin's share can read 0 where the thread's CPU clock counts
