@@ -1365,12 +1365,19 @@ TEST_F(Live, FramesArePacedByTheClock) {
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     };
-    const auto skipped = app->skipped_frames();
-    EXPECT_GE(take(false), 4 * 0.04);
-    EXPECT_GT(app->skipped_frames(), skipped);  // at rest: the same picture
     const auto drawn_from = app->skipped_frames();
     EXPECT_GE(take(true), 4 * 0.04);
     EXPECT_EQ(app->skipped_frames(), drawn_from);  // each frame drawn
+    // The status bar's frame time is a drawn frame's too, not only one at rest.
+    SDL_Delay(260);
+    app->host().console.execute("pdt_size 270");
+    ASSERT_TRUE(app->frame());
+    EXPECT_EQ(app->skipped_frames(), drawn_from);
+    const std::string line = app->status().substr(0, app->status().find('\n'));
+    EXPECT_TRUE(line.ends_with(" ms") && !line.ends_with(" 0.0 ms")) << line;
+    const auto skipped = app->skipped_frames();
+    EXPECT_GE(take(false), 4 * 0.04);
+    EXPECT_GT(app->skipped_frames(), skipped);  // at rest: the same picture
 }
 
 TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
