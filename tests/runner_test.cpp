@@ -435,6 +435,18 @@ TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
     EXPECT_NE(out.str().find("(default: " + installed.string() + ")"), std::string::npos)
         << out.str();
 
+#ifndef _WIN32
+    // The program finds its own folder, wherever it is started from.
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path());
+    const int shown = std::system((program + " --help >" + Path("help.txt")).c_str());
+    fs::current_path(before);
+    EXPECT_EQ(shown, 0);
+    const std::string beside = (fs::path(program).parent_path() / name).string();
+    EXPECT_NE(ReadFile(Path("help.txt")).find("(default: " + beside + ")"), std::string::npos)
+        << ReadFile(Path("help.txt"));
+#endif
+
     // One beside the program comes first, even when it is no module.
     std::ofstream(bin / name) << "not a module";
     EXPECT_EQ(run_in_bin(), 1);
