@@ -1191,6 +1191,7 @@ TEST_F(Live, TheGameKeysChangeTheGameAndPauseAndAreRecorded) {
     options.record = Path("recording.txt");
     Start(options);
     ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(app->ticks(), 12);  // counted from the first
     auto shows = [&](const std::string& text) {
         return app->status().find(text) != std::string::npos;
     };
