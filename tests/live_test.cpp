@@ -1482,8 +1482,8 @@ TEST_F(Live, AScreenshotShowsTheView) {
             return std::abs(static_cast<double>(bar >> shift & 0xFF) -
                             (15 * 0.75 + background * 0.25)) <= 1.5;
         };
-        EXPECT_TRUE(over(16, 0x20) && over(8, 0x24) && over(0, 0x28)) << x << ": " << std::hex
-                                                                       << bar;
+        EXPECT_TRUE(over(16, 0x20) && over(8, 0x24) && over(0, 0x28))
+            << x << ": " << std::hex << bar;
     }
 }
 
@@ -1567,8 +1567,8 @@ TEST_F(Live, TheLegendShowsEachColourOfTheSettingsBesideWhatItMeans) {
     }
     // Its backdrop: Dear ImGui's window colour (15, 15, 15) at 0.85 over the
     // background #202428, in its padding below the last row.
-    const std::uint32_t behind = shot.at(static_cast<int>(at.x) + 3,
-                                         static_cast<int>(at.y + size.y) - 3);
+    const std::uint32_t behind =
+        shot.at(static_cast<int>(at.x) + 3, static_cast<int>(at.y + size.y) - 3);
     const auto over = [&](int shift, int background) {
         return std::abs(static_cast<double>(behind >> shift & 0xFF) -
                         (15 * 0.85 + background * 0.15)) <= 1.5;
