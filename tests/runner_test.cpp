@@ -228,13 +228,21 @@ TEST_F(Runner, BadScriptsStopBeforeAnythingRuns) {
         {"\xF4\x90\x80\x80\n", ":1: unknown directive \"\\xF4\\x90\\x80\\x80\""},
         {"\xED\xA0\x80\n", ":1: unknown directive \"\\xED\\xA0\\x80\""},
         {"\xC2\x85\n", ":1: unknown directive \"\\xC2\\x85\""},
-        // Four bytes: a character beyond the first 65,536 is itself; an overlong
-        // one, one past U+10FFFF, a surrogate and a C1 control are escaped.
-        {"\xF0\x9F\x98\x80\n", ":1: unknown directive \"\xF0\x9F\x98\x80\""},
-        {"\xF0\x8F\xBF\xBF\n", ":1: unknown directive \"\\xF0\\x8F\\xBF\\xBF\""},
-        {"\xF4\x90\x80\x80\n", ":1: unknown directive \"\\xF4\\x90\\x80\\x80\""},
-        {"\xED\xA0\x80\n", ":1: unknown directive \"\\xED\\xA0\\x80\""},
-        {"\xC2\x85\n", ":1: unknown directive \"\\xC2\\x85\""},
+        // At the edges of UTF-8: the first character past the C1 controls, the
+        // last of two bytes, the first of three and of four, the last of all
+        // and the last before the surrogates are themselves; the C1 controls
+        // and the surrogates at both ends of their ranges are escaped, as are
+        // bytes that lead no character and a lead not followed by its next.
+        {"\xC2\xA0\xDF\xBF\xE0\xA0\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xED\x9F\xBF\n",
+         ":1: unknown directive "
+         "\"\xC2\xA0\xDF\xBF\xE0\xA0\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xED\x9F\xBF\""},
+        {"\xC2\x80\xC2\x9F\xED\xBF\xBF\n",
+         ":1: unknown directive \"\\xC2\\x80\\xC2\\x9F\\xED\\xBF\\xBF\""},
+        {"\x80\xC1\xBF\xF5\xFF\xC3"
+         "Ay\n",
+         ":1: unknown directive \"\\x80\\xC1\\xBF\\xF5\\xFF\\xC3Ay\""},
+        // A character that hides text, then one escaped: each as itself.
+        {"\xE2\x80\x8B\x7Fxy\n", ":1: unknown directive \"\\u{200B}\\x7Fxy\""},
         // Characters that hide or reorder text: a zero-width space, a
         // byte-order mark inside a word, a right-to-left override.
         {"ti\xE2\x80\x8B"
