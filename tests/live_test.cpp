@@ -1677,6 +1677,22 @@ TEST(LiveClock, AReplayGivesEachTickItsDirectives) {
                           fmt::format("wait {}", padtrail_live::kTickSeconds),
                           fmt::format("wait {}", padtrail_live::kTickSeconds), "mode online"}));
     EXPECT_FALSE(replay.playing());
+    // Still playing while the last directive's ticks or wait go on (the status
+    // bar says "replay" until the script's very end).
+    const struct {
+        Directive last;
+        std::vector<bool> playing;
+    } ends[] = {
+        {{.kind = Kind::tick, .count = 3}, {true, true, false}},
+        {{.kind = Kind::wait, .seconds = 2.5 * padtrail_live::kTickSeconds}, {true, true, false}},
+    };
+    for (const auto& end : ends) {
+        padtrail_live::Replay last({end.last});
+        std::vector<bool> playing;
+        for (Directive d; last.next(d);)
+            playing.push_back(last.playing());
+        EXPECT_EQ(playing, end.playing) << script::format_directive(end.last);
+    }
 }
 
 TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
