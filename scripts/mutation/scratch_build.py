@@ -3,20 +3,27 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 
 
 def sh(command, timeout=None, cwd=None, env=None):
-    try:
-        # A failing test may print bytes that are not UTF-8 (a script word it
-        # shows as read): they must not end the run.
-        done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
-                              timeout=timeout, env=env)
-        return done.returncode, done.stdout + done.stderr
-    except subprocess.TimeoutExpired as expired:
-        out = (expired.stdout or b"") + (expired.stderr or b"")
-        return None, out.decode(errors="replace") if isinstance(out, bytes) else out
+    # A failing test may print bytes that are not UTF-8 (a script word it shows
+    # as read): they must not end the run. Each command runs in a process
+    # group of its own, so a timeout ends all it started (a test under
+    # xvfb-run and its X server too), not only the launcher: a hung test left
+    # behind would take a core from every mutant after it.
+    with subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, errors="replace",
+                          start_new_session=True) as process:
+        try:
+            out, err = process.communicate(timeout=timeout)
+            return process.returncode, out + err
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            out, err = process.communicate()
+            return None, (out or "") + (err or "")
 
 
 def copy_tree(repo, tree):
