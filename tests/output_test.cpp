@@ -12,8 +12,13 @@
 #include <csignal>
 #endif
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>  // std::strerror
 #include <sstream>
 #include <thread>
+
+#include "atomic_file.h"
 
 #include "interrupts.h"
 #include "module_copy.h"
@@ -114,6 +119,56 @@ TEST(OutputFile, UnpreparedItWritesNothingAndDroppedItLeavesNothing) {
     EXPECT_TRUE(tools::write_whole_file(folder.path() / "whole.txt", "whole", reason)) << reason;
     EXPECT_EQ(ReadFile(folder.path() / "whole.txt"), "whole");
 }
+
+// A write that fails is the output's failure at once, and the old file stays
+// whole; so is a write over earlier bytes.
+TEST(OutputFile, AFailedWriteIsItsFailureAtOnce) {
+    TempFolder folder;
+    const fs::path path = folder.path() / "out.txt";
+    std::ofstream(path) << "old";
+    struct RealCalls {
+        atomic_file::SystemCalls saved = atomic_file::system_calls();
+        ~RealCalls() { atomic_file::system_calls() = saved; }
+    } real;
+    auto full = [](const void*, std::size_t, std::FILE*) -> std::size_t {
+        errno = ENOSPC;
+        return 0;
+    };
+    for (bool over : {false, true}) {
+        SCOPED_TRACE(over ? "writing over" : "writing on");
+        tools::OutputFile file;
+        ASSERT_TRUE(file.prepare(path)) << file.failure();
+        file.write("new");
+        atomic_file::system_calls().write = full;
+        if (over)
+            EXPECT_FALSE(file.overwrite(0, "N"));
+        else
+            file.write("more");
+        atomic_file::system_calls() = real.saved;
+        EXPECT_EQ(file.failure(), std::strerror(ENOSPC));
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(ReadFile(path), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
+    }
+}
+
+#ifndef _WIN32
+// A device that cannot be opened when the first write comes is the output's
+// failure, with the system's reason: a terminal, for a program that has none.
+TEST(OutputFile, ADeviceThatCannotBeOpenedIsItsFailure) {
+    EXPECT_EXIT(
+        {
+            setsid();
+            tools::OutputFile file;
+            const bool ok = file.prepare("/dev/tty") && file.in_place() && !file.commit() &&
+                            file.failure() == std::strerror(ENXIO);
+            std::fprintf(stderr, "failure: %s\n", file.failure().c_str());
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "failure: No such device or address");
+}
+#endif
 
 #ifndef _WIN32
 // A descriptor of the program's own and a FIFO are written in place, and
@@ -345,10 +400,12 @@ TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
         tools::register_temporary(lone);
         tools::unregister_temporary(lone);
         tools::unregister_temporary(kept);
-        // Outputs written and done with hold no slot, however many there were.
+        // Outputs written and done with, or dropped, hold no slot, however
+        // many there were.
         for (int i = 0; i < 40; ++i) {
-            tools::OutputFile done;
-            if (!done.prepare(folder.path() / "done.txt") || !done.commit())
+            tools::OutputFile done, dropped;
+            if (!done.prepare(folder.path() / "done.txt") || !done.commit() ||
+                !dropped.prepare(folder.path() / "dropped.txt"))
                 _exit(5);
         }
         tools::register_temporary(second);
