@@ -7,7 +7,6 @@
 #include <utility>  // std::exchange
 #include <vector>
 #ifndef _WIN32
-#include <dlfcn.h>  // dlsym
 #include <fcntl.h>
 #include <grp.h>       // setgroups
 #include <sys/file.h>  // flock
@@ -17,6 +16,7 @@
 #endif
 
 #include "atomic_file.h"
+#include "failing_calls.h"
 #include "system_file.h"
 #include "plugin_fixture.h"
 
@@ -31,67 +31,6 @@ std::vector<std::string> Names(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-#ifndef _WIN32
-// This program stands in for two calls of the C library, to bring about what
-// a test cannot otherwise: another writer taking a file for abandoned between
-// its creation and its lock, and a descriptor the C library will not wrap.
-// Each is armed for the next call on a file in `within` only.
-struct Interposed {
-    fs::path within;
-    std::function<void(const fs::path& to_lock)> before_lock;
-    int fdopen_error = 0;
-};
-Interposed interposed;
-
-fs::path OpenedPath(int fd) {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-}
-
-bool IsWithin(const fs::path& path) {
-    return !interposed.within.empty() && !path.empty() &&
-           path.lexically_relative(interposed.within).native().rfind("..", 0) != 0;
-}
-
-template <typename Call> Call Real(const char* name) {
-    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-extern "C" int flock(int fd, int operation) noexcept {
-    static const auto real = Real<int (*)(int, int)>("flock");
-    // The writer's own lock only: a sweep for abandoned files tries without
-    // waiting, and the other writer's lock is taken in here.
-    static bool racing = false;
-    if (interposed.before_lock && operation == LOCK_EX && !racing) {
-        const fs::path path = OpenedPath(fd);
-        if (IsWithin(path)) {
-            racing = true;
-            interposed.before_lock(path);
-            racing = false;
-        }
-    }
-    return real(fd, operation);
-}
-
-extern "C" std::FILE* fdopen(int fd, const char* mode) noexcept {
-    static const auto real = Real<std::FILE* (*)(int, const char*)>("fdopen");
-    if (interposed.fdopen_error && IsWithin(OpenedPath(fd))) {
-        errno = std::exchange(interposed.fdopen_error, 0);
-        return nullptr;
-    }
-    return real(fd, mode);
-}
-
-namespace {
-
-int OpenDescriptors() {
-    return static_cast<int>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-#endif
 
 // Puts the real calls back however a test ends.
 struct FaultyCalls {
@@ -325,12 +264,13 @@ TEST(AtomicFile, NoDescriptorIsLeftOpen) {
 TEST(AtomicFile, ATemporaryFileTakenBeforeItsLockIsLeftToItsTaker) {
     TempFolder folder;
     const fs::path target = folder.path() / "a.cfg";
-    const int before = OpenDescriptors();
+    const int before = failing_calls::open_descriptors();
     std::vector<fs::path> taken;
     std::vector<int> others;  // the other writers hold theirs
     int races = 1;
-    interposed.within = folder.path();
-    interposed.before_lock = [&](const fs::path& to_lock) {
+    failing_calls::Disarm disarm;
+    failing_calls::armed().within = folder.path();
+    failing_calls::armed().before_lock = [&](const fs::path& to_lock) {
         if (races-- <= 0)
             return;
         fs::remove(to_lock);
@@ -356,10 +296,9 @@ TEST(AtomicFile, ATemporaryFileTakenBeforeItsLockIsLeftToItsTaker) {
             EXPECT_EQ(ReadBytes(other), "the other writer's") << other;
         EXPECT_EQ(Names(folder.path()).size(), 18u);  // theirs and the target
     }
-    interposed = {};
     for (int other : others)
         ::close(other);
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(failing_calls::open_descriptors(), before);
 }
 
 // A new file's descriptor that the C library will not wrap: the file is gone
@@ -367,25 +306,25 @@ TEST(AtomicFile, ATemporaryFileTakenBeforeItsLockIsLeftToItsTaker) {
 // descriptor of the program's own that an output is written through.
 TEST(AtomicFile, ADescriptorTheCLibraryWillNotWrapLeavesNothing) {
     TempFolder folder;
-    const int before = OpenDescriptors();
-    interposed.within = folder.path();
+    const int before = failing_calls::open_descriptors();
+    failing_calls::Disarm disarm;
+    failing_calls::armed().within = folder.path();
     {
         atomic_file::AtomicFile file;
-        interposed.fdopen_error = EMFILE;
+        failing_calls::armed().fdopen_error = EMFILE;
         EXPECT_FALSE(file.begin(folder.path() / "a.cfg"));
         EXPECT_EQ(file.failure(), std::strerror(EMFILE));
         EXPECT_EQ(Names(folder.path()), std::vector<std::string>{});
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(failing_calls::open_descriptors(), before);
     const int own = ::open((folder.path() / "own.txt").c_str(), O_WRONLY | O_CREAT, 0600);
     bool is_own = false;
-    interposed.fdopen_error = EMFILE;
+    failing_calls::armed().fdopen_error = EMFILE;
     EXPECT_EQ(atomic_file::system::open_own("/dev/fd/" + std::to_string(own), is_own), nullptr);
     EXPECT_TRUE(is_own);
     EXPECT_EQ(errno, EMFILE);
     ::close(own);
-    interposed = {};
-    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(failing_calls::open_descriptors(), before);
 }
 
 // A file another user owns, in a group this user is in and may write, keeps

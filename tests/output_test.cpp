@@ -19,6 +19,9 @@
 #include <thread>
 
 #include "atomic_file.h"
+#ifndef _WIN32
+#include "failing_calls.h"
+#endif
 
 #include "interrupts.h"
 #include "module_copy.h"
@@ -293,6 +296,43 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
 #endif
 
 #ifndef _WIN32
+// Where the run's folder cannot be made, the error says why and nothing is
+// left: neither the folder nor its mark, nor a descriptor.
+TEST(ScratchFolder, WhereItCannotBeMadeItSaysWhyAndLeavesNothing) {
+    TempFolder folder;
+    const fs::path tmp = folder.path() / "tmp";
+    const OwnTemporaryFolder temporary(tmp.string());
+    const std::string in_tmp = "cannot make a folder in " + tmp.string() + ": ";
+    const struct {
+        void (*arm)(failing_calls::Armed&);
+        std::string error;
+    } rows[] = {
+        {[](failing_calls::Armed& calls) { calls.noexec = true; },
+         "no temporary folder stands (TMPDIR, then the system's)"},
+        {[](failing_calls::Armed& calls) { calls.create_error = EACCES; },
+         in_tmp + std::strerror(EACCES)},
+        {[](failing_calls::Armed& calls) { calls.mkdir_error = EMLINK; },
+         in_tmp + std::strerror(EMLINK)},
+        {[](failing_calls::Armed& calls) { calls.chmod_error = EPERM; },
+         in_tmp + std::strerror(EPERM)},
+    };
+    const int before = failing_calls::open_descriptors();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        failing_calls::Disarm disarm;
+        failing_calls::armed().within = tmp;
+        row.arm(failing_calls::armed());
+        tools::ScratchFolder scratch;
+        std::string error;
+        EXPECT_FALSE(scratch.create("padtrail-x", error));
+        EXPECT_EQ(error, row.error);
+        EXPECT_TRUE(fs::is_empty(tmp));
+        EXPECT_EQ(failing_calls::open_descriptors(), before);
+    }
+}
+#endif
+
+#ifndef _WIN32
 // The module's copy: private, in TMPDIR when it can run code there, the copy
 // a killed run left removed; it lets go of what it held once, and never of a
 // descriptor it did not open.
@@ -323,6 +363,21 @@ TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
         copy.let_go();
     }
     EXPECT_NE(fcntl(0, F_GETFD), -1);
+    // Nowhere to copy it: each folder tried, with its reason, or none that
+    // may run code.
+    failing_calls::Disarm disarm;
+    failing_calls::armed().within = "/";
+    failing_calls::armed().create_error = EACCES;
+    tools::ModuleCopy copy;
+    std::string error;
+    EXPECT_FALSE(copy.make(module, error));
+    EXPECT_EQ(error, "cannot copy it to a temporary folder: " + tmp.string() + ": " +
+                         std::strerror(EACCES) + "; /tmp: " + std::strerror(EACCES));
+    failing_calls::armed().noexec = true;
+    EXPECT_FALSE(copy.make(module, error));
+    EXPECT_EQ(error, "cannot copy it: no temporary folder stands that may run code (TMPDIR, "
+                     "then the system's; one mounted noexec may not)");
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 #endif
 

@@ -1,0 +1,32 @@
+#pragma once
+// Calls of the C library that a test program linking failing_calls_posix.cpp
+// stands in for, to bring about what a test cannot otherwise: another writer
+// taking a file between its creation and its lock, a descriptor the C library
+// will not wrap, a file or folder that cannot be made, every file system
+// mounted noexec. Nothing changes until a test arms a call; disarm() puts the
+// real ones back, however the test ends.
+#include <filesystem>
+#include <functional>
+
+namespace failing_calls {
+
+struct Armed {
+    std::filesystem::path within;  // only calls on files in this folder
+    // Runs before a writer's own lock on a file, once per lock.
+    std::function<void(const std::filesystem::path& to_lock)> before_lock;
+    int fdopen_error = 0;  // the next fdopen fails so
+    int create_error = 0;  // each open that creates a file fails so
+    int mkdir_error = 0;   // each mkdir fails so
+    int chmod_error = 0;   // each change of a folder's or file's mode fails so
+    bool noexec = false;   // each file system, wherever it is, says it is noexec
+};
+
+Armed& armed();
+
+struct Disarm {
+    ~Disarm() { armed() = {}; }
+};
+
+int open_descriptors();
+
+}  // namespace failing_calls

@@ -1,0 +1,128 @@
+#include "failing_calls.h"
+
+#include <dlfcn.h>  // dlsym
+#include <fcntl.h>
+#include <sys/file.h>  // flock
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <utility>  // std::exchange
+
+namespace fs = std::filesystem;
+
+namespace failing_calls {
+
+Armed& armed() {
+    static Armed calls;
+    return calls;
+}
+
+int open_descriptors() {
+    return static_cast<int>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+namespace {
+
+fs::path opened_path(int fd) {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+}
+
+bool is_within(const fs::path& path) {
+    const fs::path& folder = armed().within;
+    if (folder.empty() || path.empty())
+        return false;
+    const fs::path relative = fs::absolute(path).lexically_normal().lexically_relative(folder);
+    return !relative.empty() && relative.native().rfind("..", 0) != 0;
+}
+
+template <typename Call> Call real(const char* name) {
+    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+}  // namespace failing_calls
+
+using namespace failing_calls;
+
+extern "C" int flock(int fd, int operation) noexcept {
+    static const auto next = real<int (*)(int, int)>("flock");
+    // The writer's own lock only: a sweep for abandoned files tries without
+    // waiting, and the other writer's lock is taken in here.
+    static bool racing = false;
+    if (armed().before_lock && operation == LOCK_EX && !racing) {
+        const fs::path path = opened_path(fd);
+        if (is_within(path)) {
+            racing = true;
+            armed().before_lock(path);
+            racing = false;
+        }
+    }
+    return next(fd, operation);
+}
+
+extern "C" std::FILE* fdopen(int fd, const char* mode) noexcept {
+    static const auto next = real<std::FILE* (*)(int, const char*)>("fdopen");
+    if (armed().fdopen_error && is_within(opened_path(fd))) {
+        errno = std::exchange(armed().fdopen_error, 0);
+        return nullptr;
+    }
+    return next(fd, mode);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto next = real<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list more;
+        va_start(more, flags);
+        mode = static_cast<mode_t>(va_arg(more, int));
+        va_end(more);
+    }
+    if (armed().create_error && (flags & O_CREAT) && is_within(path)) {
+        errno = armed().create_error;
+        return -1;
+    }
+    return next(path, flags, mode);
+}
+
+extern "C" int mkdir(const char* path, mode_t mode) noexcept {
+    static const auto next = real<int (*)(const char*, mode_t)>("mkdir");
+    if (armed().mkdir_error && is_within(path)) {
+        errno = armed().mkdir_error;
+        return -1;
+    }
+    return next(path, mode);
+}
+
+extern "C" int chmod(const char* path, mode_t mode) noexcept {
+    static const auto next = real<int (*)(const char*, mode_t)>("chmod");
+    if (armed().chmod_error && is_within(path)) {
+        errno = armed().chmod_error;
+        return -1;
+    }
+    return next(path, mode);
+}
+
+extern "C" int fchmodat(int folder, const char* path, mode_t mode, int flags) noexcept {
+    static const auto next = real<int (*)(int, const char*, mode_t, int)>("fchmodat");
+    if (armed().chmod_error && is_within(path)) {
+        errno = armed().chmod_error;
+        return -1;
+    }
+    return next(folder, path, mode, flags);
+}
+
+extern "C" int statvfs(const char* path, struct statvfs* mounted) noexcept {
+    static const auto next = real<int (*)(const char*, struct statvfs*)>("statvfs");
+    const int answer = next(path, mounted);
+    if (answer == 0 && armed().noexec)
+        mounted->f_flag |= ST_NOEXEC;
+    return answer;
+}
