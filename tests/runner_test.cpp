@@ -17,6 +17,10 @@
 #include <unistd.h>
 #endif
 
+#include "atomic_file.h"
+#ifndef _WIN32
+#include "failing_calls.h"
+#endif
 #include "help_text.h"
 #include "plugin_fixture.h"
 #include "animation.h"
@@ -1086,6 +1090,89 @@ TEST_F(Runner, TheNullDeviceIsWrittenInPlace) {
         for (const auto& entry : std::filesystem::directory_iterator("."))
             EXPECT_FALSE(entry.path().filename().string().starts_with("NUL")) << entry.path();
     }
+}
+#endif
+
+#ifndef _WIN32
+// A picture its library cannot make fails the run with the library's reason:
+// the output is not written, the others are.
+TEST_F(Runner, APictureItsLibraryCannotMakeFailsTheRunWithTheReason) {
+    // Four frames that differ: each is encoded when the next comes, the last
+    // at the end.
+    std::ofstream(Path("session.txt")) << "tick 1 1 0 0\nframe 1\ntick 1 -1 0 0\nframe 1\ntick 1 0 "
+                                          "1 0\nframe 1\ntick 1 0 -1 0\nframe 1\n";
+    struct RealCalls {
+        atomic_file::SystemCalls saved = atomic_file::system_calls();
+        ~RealCalls() { atomic_file::system_calls() = saved; }
+    } real;
+    const struct {
+        void (*arm)(failing_calls::Armed&);
+        std::string option, name, said;
+    } rows[] = {
+        {[](failing_calls::Armed& calls) { calls.webp_wrong_version = true; }, "--animation",
+         "a.webp", "--animation: cannot write {}: libwebp: wrong version"},
+        {[](failing_calls::Armed& calls) { calls.webp_encode_error = 1; }, "--animation", "a.webp",
+         "--animation: cannot write {}: libwebp: cannot encode a frame (error 1)"},
+        // The second frame, as the third comes: said once, whether the
+        // frames after it could be encoded or not.
+        {[](failing_calls::Armed& calls) {
+             calls.webp_encode_error = 3;
+             calls.webp_encodes_before_error = 1;
+             calls.webp_errors = 1;
+         },
+         "--animation", "a.webp",
+         "--animation: cannot write {}: libwebp: cannot encode a frame (error 3)"},
+        {[](failing_calls::Armed& calls) {
+             calls.webp_encode_error = 3;
+             calls.webp_encodes_before_error = 1;
+         },
+         "--animation", "a.webp",
+         "--animation: cannot write {}: libwebp: cannot encode a frame (error 3)"},
+        {[](failing_calls::Armed&) {
+             // The size in the header, written last: the one write of four bytes.
+             atomic_file::system_calls().write = [](const void* data, std::size_t size,
+                                                    std::FILE* file) -> std::size_t {
+                 if (size != 4)
+                     return std::fwrite(data, 1, size, file);
+                 errno = EIO;
+                 return 0;
+             };
+         },
+         "--animation", "a.webp", "--animation: cannot write {}: its header cannot be completed"},
+        {[](failing_calls::Armed& calls) { calls.png_write_error = true; }, "--settings-png",
+         "page.png",
+         "--settings-png: cannot make the settings picture: error while writing to output stream"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        failing_calls::Disarm disarm;
+        row.arm(failing_calls::armed());
+        EXPECT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--trace", Path("trace.jsonl"),
+                       row.option, Path(row.name)}),
+                  1);
+        atomic_file::system_calls() = real.saved;
+        EXPECT_EQ(err.str(),
+                  "padtrail-host: " + fmt::format(fmt::runtime(row.said), Path(row.name)) + "\n");
+        EXPECT_FALSE(std::filesystem::exists(Path(row.name)));
+        EXPECT_TRUE(std::filesystem::exists(Path("trace.jsonl")));
+        std::filesystem::remove(Path("trace.jsonl"));
+    }
+    // An earlier run's pictures, one of which cannot be removed: nothing
+    // runs.
+    ASSERT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--png-dir", Path("frames")}), 0);
+    const std::filesystem::path earlier =
+        std::filesystem::directory_iterator(Path("frames"))->path();
+    failing_calls::Disarm disarm;
+    failing_calls::armed().within = earlier;
+    failing_calls::armed().remove_error = EACCES;
+    EXPECT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--png-dir", Path("frames"),
+                   "--trace", Path("trace.jsonl")}),
+              1)
+        << err.str();
+    EXPECT_EQ(err.str(), "padtrail-host: cannot clear " + Path("frames") + ": " +
+                             std::strerror(EACCES) + "\n");
+    EXPECT_TRUE(std::filesystem::exists(earlier));
+    EXPECT_FALSE(std::filesystem::exists(Path("trace.jsonl")));
 }
 #endif
 

@@ -2,8 +2,9 @@
 // Calls of the C library that a test program linking failing_calls_posix.cpp
 // stands in for, to bring about what a test cannot otherwise: another writer
 // taking a file between its creation and its lock, a descriptor the C library
-// will not wrap, a file or folder that cannot be made, every file system
-// mounted noexec. Nothing changes until a test arms a call; disarm() puts the
+// will not wrap, a file or folder that cannot be made or removed, every file
+// system mounted noexec, and (failing_pictures_posix.cpp) libwebp and cairo
+// failing to encode. Nothing changes until a test arms a call; disarm() puts the
 // real ones back, however the test ends.
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,14 @@ struct Armed {
     int create_error = 0;  // each open that creates a file fails so
     int mkdir_error = 0;   // each mkdir fails so
     int chmod_error = 0;   // each change of a folder's or file's mode fails so
+    int remove_error = 0;  // each removal of a file fails so
     bool noexec = false;   // each file system, wherever it is, says it is noexec
+    // Pictures, wherever they are written:
+    bool webp_wrong_version = false;    // libwebp's encoder is not the one built against
+    int webp_encode_error = 0;          // frames libwebp encodes fail with this code:
+    int webp_encodes_before_error = 0;  // after this many,
+    int webp_errors = 1 << 30;          // this many of them
+    bool png_write_error = false;       // cairo cannot write a PNG
 };
 
 Armed& armed();

@@ -119,6 +119,24 @@ extern "C" int fchmodat(int folder, const char* path, mode_t mode, int flags) no
     return next(folder, path, mode, flags);
 }
 
+extern "C" int unlink(const char* path) noexcept {
+    static const auto next = real<int (*)(const char*)>("unlink");
+    if (armed().remove_error && is_within(path)) {
+        errno = armed().remove_error;
+        return -1;
+    }
+    return next(path);
+}
+
+extern "C" int remove(const char* path) noexcept {
+    static const auto next = real<int (*)(const char*)>("remove");
+    if (armed().remove_error && is_within(path)) {
+        errno = armed().remove_error;
+        return -1;
+    }
+    return next(path);
+}
+
 extern "C" int statvfs(const char* path, struct statvfs* mounted) noexcept {
     static const auto next = real<int (*)(const char*, struct statvfs*)>("statvfs");
     const int answer = next(path, mounted);

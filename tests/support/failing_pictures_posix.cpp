@@ -1,0 +1,41 @@
+// libwebp's and cairo's encoders, failing when a test arms them (failing_calls.h).
+#include <cairo.h>
+#include <dlfcn.h>  // dlsym
+#include <webp/encode.h>
+
+#include "failing_calls.h"
+
+using failing_calls::armed;
+
+namespace {
+
+template <typename Call> Call real(const char* name) {
+    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int WebPConfigInitInternal(WebPConfig* config, WebPPreset preset, float quality,
+                                      int version) {
+    static const auto next =
+        real<int (*)(WebPConfig*, WebPPreset, float, int)>("WebPConfigInitInternal");
+    return armed().webp_wrong_version ? 0 : next(config, preset, quality, version);
+}
+
+extern "C" int WebPEncode(const WebPConfig* config, WebPPicture* picture) {
+    static const auto next = real<int (*)(const WebPConfig*, WebPPicture*)>("WebPEncode");
+    if (armed().webp_encode_error && armed().webp_encodes_before_error-- <= 0 &&
+        armed().webp_errors-- > 0) {
+        picture->error_code = static_cast<WebPEncodingError>(armed().webp_encode_error);
+        return 0;
+    }
+    return next(config, picture);
+}
+
+extern "C" cairo_status_t cairo_surface_write_to_png_stream(cairo_surface_t* surface,
+                                                            cairo_write_func_t write,
+                                                            void* closure) {
+    static const auto next = real<cairo_status_t (*)(cairo_surface_t*, cairo_write_func_t, void*)>(
+        "cairo_surface_write_to_png_stream");
+    return armed().png_write_error ? CAIRO_STATUS_WRITE_ERROR : next(surface, write, closure);
+}
