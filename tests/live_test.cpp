@@ -26,6 +26,10 @@
 #include "host_windows.h"
 #include "live_app.h"
 #include "live_fixture.h"
+#include "live_window.h"
+#ifndef _WIN32
+#include "failing_calls.h"
+#endif
 #include "module_copy.h"
 #include "temporary_file.h"
 #include "help_text.h"
@@ -2018,6 +2022,108 @@ TEST(LiveOutputs, OneThatFailsAtTheEndIsNamedWithItsReason) {
                   std::string::npos)
             << err.str();
     }
+}
+#endif
+
+#ifndef _WIN32
+// A window SDL cannot give: exit 1 with SDL's reason, and whatever was made
+// for it let go. A display SDL only finds off screen is tried three times.
+TEST(LiveWithoutAWindow, SaysWhyExitsOneAndHoldsNothing) {
+    TempFolder folder;
+    const std::vector<std::string> args = {"--plugin",     PADTRAIL_MODULE,
+                                           "--data",       (folder.path() / "data").string(),
+                                           "--screenshot", (folder.path() / "shot.png").string(),
+                                           "--frames",     "1"};
+    const struct {
+        void (*arm)(failing_calls::Armed&);
+        std::string said;
+        int inits;
+    } rows[] = {
+        {[](failing_calls::Armed& calls) { calls.sdl_refusal = "no video device"; },
+         "no display: no video device", 0},
+        {[](failing_calls::Armed& calls) { calls.offscreen = true; },
+         "no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw off screen)", 3},
+        {[](failing_calls::Armed& calls) { calls.window_refusal = "out of windows"; },
+         "cannot open a window: out of windows", 1},
+        {[](failing_calls::Armed& calls) { calls.gl_refusal = "no GL 3.0"; },
+         "no usable OpenGL: no GL 3.0", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        failing_calls::Disarm disarm;
+        failing_calls::armed() = {};
+        row.arm(failing_calls::armed());
+        std::ostringstream out, err;
+        EXPECT_EQ(padtrail_live::run(args, ".", out, err), 1);
+        EXPECT_EQ(err.str(), "padtrail-live: " + row.said + "\n");
+        const failing_calls::Armed& made = failing_calls::armed();
+        EXPECT_EQ(made.sdl_inits, row.inits);
+        EXPECT_EQ(made.sdl_quits, made.sdl_inits);
+        EXPECT_EQ(made.windows_destroyed, made.windows_made);
+        EXPECT_EQ(made.contexts_deleted, made.contexts_made);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "shot.png"));
+    }
+    // And the window it gives is let go whole at the end.
+    failing_calls::Disarm disarm;
+    failing_calls::armed() = {};
+    std::ostringstream out, err;
+    EXPECT_EQ(padtrail_live::run(args, ".", out, err), 0) << err.str();
+    const failing_calls::Armed& made = failing_calls::armed();
+    EXPECT_EQ(made.sdl_inits, 1);
+    EXPECT_EQ(made.sdl_quits, 1);
+    EXPECT_EQ(made.windows_made, 1);
+    EXPECT_EQ(made.windows_destroyed, 1);
+    EXPECT_EQ(made.contexts_made, 1);
+    EXPECT_EQ(made.contexts_deleted, 1);
+}
+
+// The overlay has no frame: its outer six pixels resize it, by the edge or
+// corner they are on; an ordinary window leaves that to its frame.
+TEST(LiveWindow, TheOverlayIsResizedByItsOuterSixPixels) {
+    failing_calls::Disarm disarm;
+    failing_calls::armed() = {};
+    padtrail_live::LiveWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open({300, 200}, false, true, error)) << error;
+    const Uint32 overlay = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+    EXPECT_EQ(SDL_GetWindowFlags(window.sdl()) & overlay, overlay);
+    const auto hit = reinterpret_cast<SDL_HitTest>(failing_calls::armed().hit_test);
+    ASSERT_NE(hit, nullptr);
+    const struct {
+        SDL_Point at;
+        SDL_HitTestResult result;
+    } rows[] = {
+        {{0, 0}, SDL_HITTEST_RESIZE_TOPLEFT},
+        {{5, 5}, SDL_HITTEST_RESIZE_TOPLEFT},
+        {{6, 5}, SDL_HITTEST_RESIZE_TOP},
+        {{150, 0}, SDL_HITTEST_RESIZE_TOP},
+        {{293, 5}, SDL_HITTEST_RESIZE_TOP},
+        {{294, 5}, SDL_HITTEST_RESIZE_TOPRIGHT},
+        {{299, 0}, SDL_HITTEST_RESIZE_TOPRIGHT},
+        {{5, 6}, SDL_HITTEST_RESIZE_LEFT},
+        {{5, 193}, SDL_HITTEST_RESIZE_LEFT},
+        {{294, 100}, SDL_HITTEST_RESIZE_RIGHT},
+        {{6, 6}, SDL_HITTEST_NORMAL},
+        {{293, 193}, SDL_HITTEST_NORMAL},
+        {{0, 194}, SDL_HITTEST_RESIZE_BOTTOMLEFT},
+        {{150, 199}, SDL_HITTEST_RESIZE_BOTTOM},
+        {{150, 194}, SDL_HITTEST_RESIZE_BOTTOM},
+        {{299, 199}, SDL_HITTEST_RESIZE_BOTTOMRIGHT},
+        {{294, 194}, SDL_HITTEST_RESIZE_BOTTOMRIGHT},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(hit(window.sdl(), &row.at, nullptr), row.result) << row.at.x << "," << row.at.y;
+    window.set_overlay(false);
+    EXPECT_EQ(SDL_GetWindowFlags(window.sdl()) & overlay, 0u);
+    EXPECT_EQ(failing_calls::armed().hit_test, nullptr);
+    window.set_overlay(true);
+    EXPECT_EQ(SDL_GetWindowFlags(window.sdl()) & overlay, overlay);
+    EXPECT_EQ(reinterpret_cast<SDL_HitTest>(failing_calls::armed().hit_test), hit);
+    window.close();
+    failing_calls::armed().hit_test = nullptr;
+    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
+    EXPECT_EQ(SDL_GetWindowFlags(window.sdl()) & overlay, 0u);
+    EXPECT_EQ(failing_calls::armed().hit_test, nullptr);
 }
 #endif
 

@@ -1,13 +1,16 @@
 #pragma once
-// Calls of the C library that a test program linking failing_calls_posix.cpp
-// stands in for, to bring about what a test cannot otherwise: another writer
-// taking a file between its creation and its lock, a descriptor the C library
-// will not wrap, a file or folder that cannot be made or removed, every file
-// system mounted noexec, and (failing_pictures_posix.cpp) libwebp and cairo
-// failing to encode. Nothing changes until a test arms a call; disarm() puts the
-// real ones back, however the test ends.
+// Calls of the C library and others that a test program linking
+// failing_calls_posix.cpp stands in for, to bring about what a test cannot
+// otherwise: another writer taking a file between its creation and its lock,
+// a descriptor the C library will not wrap, a file or folder that cannot be
+// made or removed, every file system mounted noexec; libwebp and cairo failing
+// to encode (failing_pictures_posix.cpp); SDL failing to open a window, and
+// what it made and let go (failing_sdl_posix.cpp). Nothing changes until a
+// test arms a call; a Disarm puts the real ones back however the test ends.
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string>
 
 namespace failing_calls {
 
@@ -27,6 +30,16 @@ struct Armed {
     int webp_encodes_before_error = 0;  // after this many,
     int webp_errors = 1 << 30;          // this many of them
     bool png_write_error = false;       // cairo cannot write a PNG
+    // SDL, each failing with its reason when it is not empty:
+    std::string sdl_refusal;     // SDL_Init
+    bool offscreen = false;      // SDL_Init works, with SDL's invisible driver
+    std::string window_refusal;  // SDL_CreateWindow
+    std::string gl_refusal;      // SDL_GL_CreateContext
+    // What SDL made and let go since the calls were armed.
+    int sdl_inits = 0, sdl_quits = 0;
+    int windows_made = 0, windows_destroyed = 0;
+    int contexts_made = 0, contexts_deleted = 0;
+    void (*hit_test)() = nullptr;  // the window's, as last set
 };
 
 Armed& armed();
