@@ -13,6 +13,9 @@ test pins; one on a line no test runs is NOT COVERED, found without a build.
   scripts/mutants.sh --retry [TARGET ...]    the survivors and the not covered again,
                                              once the tests changed (of those targets)
   scripts/mutants.sh --breaks FILE           faults written by hand (tests/promise-breaks.txt)
+  scripts/mutants.sh --retry --sanitized     the survivors again in a build with AddressSanitizer,
+                                             LeakSanitizer and UBSan, which see leaks and undefined
+                                             reads the plain build cannot (slower: a second pass)
 
 The tree is copied into build-mutants/tree. A coverage build there runs each
 test case alone and records the lines it runs (build-mutants/coverage-map.json,
@@ -52,6 +55,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(REPO, "build-mutants")
 TREE = os.path.join(WORK, "tree")
 BUILD = os.path.join(WORK, "build")
+SANITIZED_BUILD = os.path.join(WORK, "build-sanitized")
 # The source a mutant is in while it runs. A run killed then leaves it (and
 # perhaps an object a build it started finished later) mutated: the next run
 # builds that source again.
@@ -289,9 +293,24 @@ def unmount_below(folder):
         subprocess.run(["umount", "-l", point], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+# As CI runs the sanitized build's tests: any report fails the test.
+SANITIZER_ENVIRONMENT = {
+    "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1",
+    "LSAN_OPTIONS": "suppressions=" + os.path.join(TREE, "tests", "lsan.supp"),
+    "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+}
+
+
 class Session:
-    def __init__(self):
+    def __init__(self, sanitized=False):
         started = time.time()
+        global BUILD
+        # Tests run slower under the sanitizers than in the coverage build
+        # their time limits are measured in.
+        self.slowness = 4 if sanitized else 1
+        if sanitized:
+            BUILD = SANITIZED_BUILD
+            os.environ.update(SANITIZER_ENVIRONMENT)
         keep_devices()
         # A test a fault made hang is killed before it cleans up: what it
         # leaves stays in here, emptied at each start, not in /tmp.
@@ -308,13 +327,14 @@ class Session:
                 os.utime(left)  # newer than any object a killed run's build wrote
             os.remove(MUTATING)
         self.coverage = coverage_map.build_map(TREE, COVERAGE_BUILD, WORK, files, progress)
-        scratch_build.configure(TREE, BUILD)
+        scratch_build.configure(TREE, BUILD,
+                                options=["-DPADTRAIL_SANITIZE=ON"] if sanitized else [])
         progress("mutants: building the unmutated tree and running its tests (the baseline)")
         code, out = scratch_build.build(BUILD)
         if code != 0:
             sys.exit("mutants: the unmutated tree does not build:\n" + out[-3000:])
         begun = time.time()
-        code, failed = scratch_build.run_suite(BUILD, 1800)
+        code, failed = scratch_build.run_suite(BUILD, 1800 * self.slowness)
         if code != 0:
             sys.exit("mutants: the unmutated tree fails its tests: " + ", ".join(failed))
         self.suite_limit = max(60.0, 3 * (time.time() - begun))
@@ -415,7 +435,7 @@ class Session:
             code, _ = scratch_build.build(BUILD, [target] + self.linked)
             if code != 0:
                 return "UNVIABLE", ""
-            limit = max(10.0, 3 * cost[program])
+            limit = max(10.0, 3 * cost[program]) * self.slowness
             code, out = self.programs[program].run(by_program[program], timeout=limit,
                                                    fail_fast=True)
             verdict = test_verdict(program, code, out)
@@ -471,11 +491,11 @@ def hold_work_folder():
     return lock
 
 
-def run(mutants, results, equivalent):
+def run(mutants, results, equivalent, sanitized=False):
     wanted = {m["id"] for m in mutants}
     todo = [m for m in mutants if m["id"] not in results]
     _lock = hold_work_folder()  # held while this run lasts
-    session = Session()
+    session = Session(sanitized)
     for entry in results.values():  # in the order they were found
         if entry["result"] == "KILLED":
             session.remember_killer(entry["file"], entry["killer"])
@@ -494,6 +514,8 @@ def run(mutants, results, equivalent):
                 result, killer = session.run_one(m)
                 if result == "KILLED":
                     session.remember_killer(m["file"], killer)
+                    if sanitized:
+                        killer += " (sanitized build)"
             entry = {k: m[k] for k in ("id", "file", "line", "operator", "original", "mutated")}
             entry.update(result=result, killer=killer, seconds=round(time.time() - begun, 1))
             out.write(json.dumps(entry) + "\n")
@@ -570,6 +592,8 @@ def main():
     parser.add_argument("--breaks", metavar="FILE", help="run the faults written by hand in FILE")
     parser.add_argument("--retry", action="store_true",
                         help="run the survivors and the not covered of earlier runs again")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="build and test with AddressSanitizer, LeakSanitizer and UBSan")
     args = parser.parse_args()
 
     os.makedirs(WORK, exist_ok=True)
@@ -581,7 +605,7 @@ def main():
             for m in mutants:
                 print("{}:{} {:<10} {}".format(m["file"], m["line"], m["operator"], m["mutated"]))
             return
-        run(mutants, {}, load_equivalent())
+        run(mutants, {}, load_equivalent(), args.sanitized)
         return
     if args.breaks:
         mutants = hand_breaks(args.breaks)
@@ -589,7 +613,7 @@ def main():
             for m in mutants:
                 print("{}:{} {}".format(m["file"], m["line"], m["why"]))
             return
-        run(mutants, {}, {})  # every break, every time: the tests may have changed
+        run(mutants, {}, {}, args.sanitized)  # every break, every time: the tests may have changed
         return
     files = source_files(args.targets)
     mutants = all_mutants(files, changed_lines(args.changed) if args.changed else None,
@@ -608,7 +632,7 @@ def main():
         wanted = {m["id"] for m in mutants}
         report([e for i, e in results.items() if i in wanted])
         return
-    run(mutants, results, load_equivalent())
+    run(mutants, results, load_equivalent(), args.sanitized)
 
 
 if __name__ == "__main__":

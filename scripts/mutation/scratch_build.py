@@ -53,13 +53,14 @@ def linker_flags(more=""):
             for kind in ("EXE", "MODULE", "SHARED")]
 
 
-def configure(tree, build, compile_flags="-O1", link_flags=""):
+def configure(tree, build, compile_flags="-O1", link_flags="", options=()):
     # Each mutant rebuilds a file or two and relinks: -O1 without debug
     # information builds in about half the time, and the tests still run fast.
     # Configured every run, so a changed flag reaches an old build.
     code, out = sh(["cmake", "-S", tree, "-B", build, "-G", "Ninja", "-DPADTRAIL_BENCHMARKS=OFF",
                     "-DCMAKE_BUILD_TYPE=None", "-DCMAKE_CXX_FLAGS=" + compile_flags,
-                    "-DCMAKE_C_FLAGS=" + compile_flags] + linker_flags(link_flags))
+                    "-DCMAKE_C_FLAGS=" + compile_flags] + list(options) +
+                   linker_flags(link_flags))
     if code != 0:
         sys.exit("mutants: cannot configure the scratch build:\n" + out)
 
