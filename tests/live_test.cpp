@@ -2077,6 +2077,36 @@ TEST(LiveWithoutAWindow, SaysWhyExitsOneAndHoldsNothing) {
     EXPECT_EQ(made.contexts_deleted, 1);
 }
 
+// An output that cannot be made is named with its reason: a recording that
+// cannot start before the window opens (exit 2), a screenshot's picture at
+// the end (exit 1).
+TEST(LiveOutputs, OneThatCannotBeMadeIsNamedWithItsReason) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "records");
+    const std::string record = (folder.path() / "records" / "run.txt").string();
+    const std::string shot = (folder.path() / "shot.png").string();
+    const std::vector<std::string> args = {
+        "--plugin", PADTRAIL_MODULE, "--data", (folder.path() / "data").string(), "--frames",
+        "1",        "--screenshot",  shot};
+    failing_calls::Disarm disarm;
+    failing_calls::armed().within = folder.path() / "records";
+    failing_calls::armed().create_error = EACCES;
+    std::vector<std::string> recording = args;
+    recording.insert(recording.end(), {"--record", record});
+    std::ostringstream out, err;
+    EXPECT_EQ(padtrail_live::run(recording, ".", out, err), 2);
+    EXPECT_EQ(err.str(), "padtrail-live: --record: cannot write " + record + ": " +
+                             std::strerror(EACCES) + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "records"));
+    failing_calls::armed() = {};
+    failing_calls::armed().png_write_error = true;
+    err.str("");
+    EXPECT_EQ(padtrail_live::run(args, ".", out, err), 1);
+    EXPECT_EQ(err.str(), "padtrail-live: --screenshot: cannot make the picture: error while "
+                         "writing to output stream\n");
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 // The overlay has no frame: its outer six pixels resize it, by the edge or
 // corner they are on; an ordinary window leaves that to its frame.
 TEST(LiveWindow, TheOverlayIsResizedByItsOuterSixPixels) {
