@@ -2025,6 +2025,64 @@ TEST(LiveOutputs, OneThatFailsAtTheEndIsNamedWithItsReason) {
 }
 #endif
 
+// A frame is drawn again when anything Dear ImGui hands the renderer differs
+// from the last picture drawn, even with every vertex the same: the order of
+// the indices, a clip rectangle, a texture, an offset, a count, the display's
+// size.
+TEST(LiveWindow, APictureDiffersInAnythingTheRendererIsHanded) {
+    padtrail_live::LiveWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
+    auto frame = [&](void (*change)(ImDrawData&)) {
+        window.begin_frame();
+        ImDrawList* list = ImGui::GetForegroundDrawList();
+        list->AddRectFilled({10, 10}, {60, 40}, IM_COL32(200, 40, 40, 255));
+        list->AddTriangleFilled({70, 10}, {90, 40}, {70, 40}, IM_COL32(40, 200, 40, 255));
+        ImGui::Render();
+        change(*ImGui::GetDrawData());
+        return window.same_picture_as_last();
+    };
+    auto as_it_is = [](ImDrawData&) {};
+    EXPECT_FALSE(frame(as_it_is));  // the first is always drawn
+    EXPECT_TRUE(frame(as_it_is));
+    const struct {
+        const char* what;
+        void (*change)(ImDrawData&);
+    } rows[] = {
+        {"indices",
+         [](ImDrawData& draw) {
+             ImDrawList& list = *draw.CmdLists[draw.CmdListsCount - 1];
+             std::swap(list.IdxBuffer[0], list.IdxBuffer[1]);
+         }},
+        {"clip rectangle",
+         [](ImDrawData& draw) {
+             draw.CmdLists[draw.CmdListsCount - 1]->CmdBuffer[0].ClipRect.x += 1;
+         }},
+        {"texture",
+         [](ImDrawData& draw) {
+             draw.CmdLists[draw.CmdListsCount - 1]->CmdBuffer[0].TextureId = ImTextureID(7);
+         }},
+        {"vertex offset",
+         [](ImDrawData& draw) {
+             draw.CmdLists[draw.CmdListsCount - 1]->CmdBuffer[0].VtxOffset += 1;
+         }},
+        {"index offset",
+         [](ImDrawData& draw) {
+             draw.CmdLists[draw.CmdListsCount - 1]->CmdBuffer[0].IdxOffset += 3;
+         }},
+        {"element count",
+         [](ImDrawData& draw) {
+             draw.CmdLists[draw.CmdListsCount - 1]->CmdBuffer[0].ElemCount -= 3;
+         }},
+        {"display size", [](ImDrawData& draw) { draw.DisplaySize.x += 1; }},
+    };
+    for (const auto& row : rows) {
+        EXPECT_FALSE(frame(row.change)) << row.what;
+        EXPECT_FALSE(frame(as_it_is)) << row.what;
+        EXPECT_TRUE(frame(as_it_is)) << row.what;
+    }
+}
+
 #ifndef _WIN32
 // A window SDL cannot give: exit 1 with SDL's reason, and whatever was made
 // for it let go. A display SDL only finds off screen is tried three times.
