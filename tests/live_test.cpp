@@ -2135,6 +2135,38 @@ TEST(LiveWithoutAWindow, SaysWhyExitsOneAndHoldsNothing) {
     EXPECT_EQ(made.contexts_deleted, 1);
 }
 
+// A reader gone is the output's failure, named with its reason, and the run
+// ends as any failed output ends it: not killed by the broken pipe.
+TEST(LiveOutputs, AReaderGoneIsTheOutputsFailure) {
+    TempFolder folder;
+    const std::string errors = (folder.path() / "err.txt").string();
+    const std::string data = (folder.path() / "data").string();
+    const std::string shot = (folder.path() / "shot.png").string();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, 2);
+        execl(PADTRAIL_LIVE, PADTRAIL_LIVE, "--plugin", PADTRAIL_MODULE, "--data", data.c_str(),
+              "--frames", "3", "--screenshot", shot.c_str(), "--trace", "/dev/stdout",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[0]);
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadFile(errors).find("padtrail-live: --trace: cannot write /dev/stdout: " +
+                                    std::string(std::strerror(EPIPE)) + "\n"),
+              std::string::npos)
+        << ReadFile(errors);
+}
+
 // An output that cannot be made is named with its reason: a recording that
 // cannot start before the window opens (exit 2), a screenshot's picture at
 // the end (exit 1).
