@@ -274,7 +274,10 @@ def survivors_again(results):
         number = min(numbers, key=lambda n: abs(n - entry["line"]))
         line = lines[number - 1]
         indent = line[:len(line) - len(line.lstrip())]
-        again.append(dict(entry, line=number, text=indent + entry["mutated"]))
+        # Its place among the lines written the same way, so a row of the
+        # equivalent list that names one place (FILE #N) finds it.
+        again.append(dict(entry, line=number, text=indent + entry["mutated"],
+                          place=numbers.index(number) + 1))
     return again
 
 # ---------------------------------------------------------------------------
