@@ -292,6 +292,13 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
         none ? setenv("TMPDIR", none, 1) : unsetenv("TMPDIR");
         EXPECT_EQ(tools::temporary_folders(), std::vector<fs::path>{"/tmp"});
     }
+    // The program's own folder, where the system cannot say where the program
+    // is: the current one.
+    EXPECT_EQ(tools::program_folder(), fs::canonical("/proc/self/exe").parent_path());
+    failing_calls::Disarm disarm;
+    failing_calls::armed().within = "/proc/self/exe";
+    failing_calls::armed().resolve_error = ENOENT;
+    EXPECT_EQ(tools::program_folder(), ".");
 }
 #endif
 

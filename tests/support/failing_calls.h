@@ -18,12 +18,13 @@ struct Armed {
     std::filesystem::path within;  // only calls on files in this folder
     // Runs before a writer's own lock on a file, once per lock.
     std::function<void(const std::filesystem::path& to_lock)> before_lock;
-    int fdopen_error = 0;  // the next fdopen fails so
-    int create_error = 0;  // each open that creates a file fails so
-    int mkdir_error = 0;   // each mkdir fails so
-    int chmod_error = 0;   // each change of a folder's or file's mode fails so
-    int remove_error = 0;  // each removal of a file fails so
-    bool noexec = false;   // each file system, wherever it is, says it is noexec
+    int fdopen_error = 0;   // the next fdopen fails so
+    int create_error = 0;   // each open that creates a file fails so
+    int mkdir_error = 0;    // each mkdir fails so
+    int chmod_error = 0;    // each change of a folder's or file's mode fails so
+    int remove_error = 0;   // each removal of a file fails so
+    int resolve_error = 0;  // each path resolved to its real one fails so
+    bool noexec = false;    // each file system, wherever it is, says it is noexec
     // Pictures, wherever they are written:
     bool webp_wrong_version = false;    // libwebp's encoder is not the one built against
     int webp_encode_error = 0;          // frames libwebp encodes fail with this code:

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <cstdlib>  // realpath
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -135,6 +136,15 @@ extern "C" int remove(const char* path) noexcept {
         return -1;
     }
     return next(path);
+}
+
+extern "C" char* realpath(const char* path, char* resolved) noexcept {
+    static const auto next = real<char* (*)(const char*, char*)>("realpath");
+    if (armed().resolve_error && is_within(path)) {
+        errno = armed().resolve_error;
+        return nullptr;
+    }
+    return next(path, resolved);
 }
 
 extern "C" int statvfs(const char* path, struct statvfs* mounted) noexcept {
