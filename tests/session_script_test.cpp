@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "plugin_fixture.h"
+#include "printable.h"
 #include "session_apply.h"
 #include "session_script.h"
 #include "session_writer.h"
@@ -18,6 +19,23 @@ using Kind = Directive::Kind;
 
 bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Text as it is shown: an invisible character once as its escape, the bytes
+// after it escaped in their turn, and a sequence the text's end cuts short
+// escaped byte by byte, whatever the bytes after the end are.
+TEST(Printable, EscapesEachCharacterOnceAndStopsAtTheTextsEnd) {
+    const std::string cut = "name\xC3\xA9 and more";
+    const struct {
+        std::string_view text;
+        std::string shown;
+    } rows[] = {
+        {"a\xE2\x80\x8B\x01\x02\x03", "a\\u{200B}\\x01\\x02\\x03"},
+        {std::string_view(cut.data(), 5), "name\\xC3"},
+        {std::string_view(cut.data(), 6), "name\xC3\xA9"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(tools::printable(row.text), row.shown) << row.shown;
 }
 
 TEST(SessionScript, WhatTheWriterWritesReadsBackAsTheSameDirective) {
