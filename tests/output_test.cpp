@@ -157,9 +157,20 @@ TEST(OutputFile, AFailedWriteIsItsFailureAtOnce) {
 }
 
 #ifndef _WIN32
-// A device that cannot be opened when the first write comes is the output's
-// failure, with the system's reason: a terminal, for a program that has none.
-TEST(OutputFile, ADeviceThatCannotBeOpenedIsItsFailure) {
+// A device that cannot be opened when the first write comes, or closed once
+// written, is the output's failure, with the system's reason: a terminal, for
+// a program that has none; a device whose close reports an error.
+TEST(OutputFile, ADeviceThatCannotBeOpenedOrClosedIsItsFailure) {
+    {
+        failing_calls::Disarm disarm;
+        failing_calls::armed().within = "/dev/null";
+        failing_calls::armed().close_error = EIO;
+        tools::OutputFile file;
+        ASSERT_TRUE(file.prepare("/dev/null")) << file.failure();
+        file.write("written");
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.failure(), std::strerror(EIO));
+    }
     EXPECT_EXIT(
         {
             setsid();

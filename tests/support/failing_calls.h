@@ -23,6 +23,7 @@ struct Armed {
     int mkdir_error = 0;    // each mkdir fails so
     int chmod_error = 0;    // each change of a folder's or file's mode fails so
     int remove_error = 0;   // each removal of a file fails so
+    int close_error = 0;    // each stream closed fails so, closed all the same
     int resolve_error = 0;  // each path resolved to its real one fails so
     bool noexec = false;    // each file system, wherever it is, says it is noexec
     // Pictures, wherever they are written:

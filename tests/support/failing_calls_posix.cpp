@@ -120,6 +120,16 @@ extern "C" int fchmodat(int folder, const char* path, mode_t mode, int flags) no
     return next(folder, path, mode, flags);
 }
 
+extern "C" int fclose(std::FILE* stream) {
+    static const auto next = real<int (*)(std::FILE*)>("fclose");
+    const bool fails = armed().close_error && is_within(opened_path(fileno(stream)));
+    const int answer = next(stream);
+    if (!fails)
+        return answer;
+    errno = armed().close_error;
+    return EOF;
+}
+
 extern "C" int unlink(const char* path) noexcept {
     static const auto next = real<int (*)(const char*)>("unlink");
     if (armed().remove_error && is_within(path)) {
