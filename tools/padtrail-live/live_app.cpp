@@ -266,14 +266,17 @@ bool LiveApp::frame(std::optional<int> ticks) {
             window_.pace(options_.fps.value_or(kDefaultFps));
         return !quit_;
     }
+    // Dear ImGui's windows on this thread, then OpenGL's part in the whole
+    // process: Mesa's rendering threads included when it draws in software,
+    // and this thread's share of it counted once.
+    const double thread_windows = thread_cpu_seconds();
     const std::clock_t cpu_before = std::clock();
     window_.render();
     if (options_.stats)
         window_.finish();  // the rendering's time in the frame that asked for it
     plugin_cpu_seconds_ += thread_painted - thread_before;
-    // OpenGL's part, Mesa's rendering threads included when it draws in software.
-    render_cpu_seconds_ += (thread_cpu_seconds() - thread_painted) +
-                           double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+    render_cpu_seconds_ +=
+        (thread_windows - thread_painted) + double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
     ++drawn_frames_;
 
     if (screenshot_due) {
