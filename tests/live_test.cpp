@@ -2214,6 +2214,41 @@ TEST(LiveOutputs, OneThatCannotBeMadeIsNamedWithItsReason) {
     EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
+// Without --fps the window swaps with the display's refresh where the driver
+// allows it; with --fps, the clock alone paces it.
+TEST(LiveWindow, SwapsWithTheDisplayUnlessPacedByTheClock) {
+    failing_calls::Disarm disarm;
+    for (const bool given : {true, false}) {
+        failing_calls::armed() = {};
+        failing_calls::armed().swap_interval_answer = given ? 0 : -1;
+        padtrail_live::LiveWindow window;
+        std::string error;
+        ASSERT_TRUE(window.open({300, 200}, true, false, error)) << error;
+        EXPECT_EQ(failing_calls::armed().swap_interval, 1);
+        EXPECT_EQ(window.vsync(), given);
+    }
+    failing_calls::armed() = {};
+    padtrail_live::LiveWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
+    EXPECT_EQ(failing_calls::armed().swap_interval, -100);
+    EXPECT_FALSE(window.vsync());
+    window.close();
+    TempFolder folder;
+    for (const bool paced : {false, true}) {
+        std::vector<std::string> args = {"--plugin",     PADTRAIL_MODULE,
+                                         "--data",       (folder.path() / "data").string(),
+                                         "--screenshot", (folder.path() / "shot.png").string(),
+                                         "--frames",     "1"};
+        if (paced)
+            args.insert(args.end(), {"--fps", "30"});
+        failing_calls::armed() = {};
+        std::ostringstream out, err;
+        EXPECT_EQ(padtrail_live::run(args, ".", out, err), 0) << err.str();
+        EXPECT_EQ(failing_calls::armed().swap_interval, paced ? -100 : 1) << paced;
+    }
+}
+
 // The overlay has no frame: its outer six pixels resize it, by the edge or
 // corner they are on; an ordinary window leaves that to its frame.
 TEST(LiveWindow, TheOverlayIsResizedByItsOuterSixPixels) {

@@ -42,6 +42,8 @@ struct Armed {
     int windows_made = 0, windows_destroyed = 0;
     int contexts_made = 0, contexts_deleted = 0;
     void (*hit_test)() = nullptr;  // the window's, as last set
+    int swap_interval = -100;      // as last asked for
+    int swap_interval_answer = 1;  // 0 given, -1 refused, otherwise the driver's
 };
 
 Armed& armed();

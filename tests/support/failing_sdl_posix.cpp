@@ -76,3 +76,13 @@ extern "C" int SDL_SetWindowHitTest(SDL_Window* window, SDL_HitTest callback, vo
     armed().hit_test = reinterpret_cast<void (*)()>(callback);
     return next(window, callback, data);
 }
+
+extern "C" int SDL_GL_SetSwapInterval(int interval) {
+    static const auto next = real<int (*)(int)>("SDL_GL_SetSwapInterval");
+    armed().swap_interval = interval;
+    if (armed().swap_interval_answer == 0)
+        return 0;
+    if (armed().swap_interval_answer == -1)
+        return SDL_SetError("no vsync here");
+    return next(interval);
+}
