@@ -17,6 +17,7 @@
 
 #include "atomic_file.h"
 #include "failing_calls.h"
+#include "faulty_calls.h"
 #include "system_file.h"
 #include "plugin_fixture.h"
 
@@ -31,13 +32,6 @@ std::vector<std::string> Names(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Puts the real calls back however a test ends.
-struct FaultyCalls {
-    FaultyCalls() : saved(atomic_file::system_calls()) {}
-    ~FaultyCalls() { atomic_file::system_calls() = saved; }
-    atomic_file::SystemCalls saved;
-};
 
 TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
     TempFolder folder;

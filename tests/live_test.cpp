@@ -2122,7 +2122,6 @@ TEST(LiveWithoutAWindow, SaysWhyExitsOneAndHoldsNothing) {
         if (std::string(row.named) == "WAYLAND_DISPLAY")
             setenv("WAYLAND_DISPLAY", "wayland-padtrail-test", 1);
         failing_calls::Disarm disarm;
-        failing_calls::armed() = {};
         row.arm(failing_calls::armed());
         std::ostringstream out, err;
         EXPECT_EQ(padtrail_live::run(args, ".", out, err), 1);
@@ -2140,7 +2139,6 @@ TEST(LiveWithoutAWindow, SaysWhyExitsOneAndHoldsNothing) {
     }
     // And the window it gives is let go whole at the end.
     failing_calls::Disarm disarm;
-    failing_calls::armed() = {};
     std::ostringstream out, err;
     EXPECT_EQ(padtrail_live::run(args, ".", out, err), 0) << err.str();
     const failing_calls::Armed& made = failing_calls::armed();
@@ -2253,7 +2251,6 @@ TEST(LiveWindow, SwapsWithTheDisplayUnlessPacedByTheClock) {
 // corner they are on; an ordinary window leaves that to its frame.
 TEST(LiveWindow, TheOverlayIsResizedByItsOuterSixPixels) {
     failing_calls::Disarm disarm;
-    failing_calls::armed() = {};
     padtrail_live::LiveWindow window;
     std::string error;
     ASSERT_TRUE(window.open({300, 200}, false, true, error)) << error;

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <thread>
 
-#include "atomic_file.h"
+#include "faulty_calls.h"
 #ifndef _WIN32
 #include "failing_calls.h"
 #endif
@@ -129,10 +129,7 @@ TEST(OutputFile, AFailedWriteIsItsFailureAtOnce) {
     TempFolder folder;
     const fs::path path = folder.path() / "out.txt";
     std::ofstream(path) << "old";
-    struct RealCalls {
-        atomic_file::SystemCalls saved = atomic_file::system_calls();
-        ~RealCalls() { atomic_file::system_calls() = saved; }
-    } real;
+    FaultyCalls faulty;
     auto full = [](const void*, std::size_t, std::FILE*) -> std::size_t {
         errno = ENOSPC;
         return 0;
@@ -147,7 +144,7 @@ TEST(OutputFile, AFailedWriteIsItsFailureAtOnce) {
             EXPECT_FALSE(file.overwrite(0, "N"));
         else
             file.write("more");
-        atomic_file::system_calls() = real.saved;
+        atomic_file::system_calls() = faulty.saved;
         EXPECT_EQ(file.failure(), std::strerror(ENOSPC));
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(ReadFile(path), "old");

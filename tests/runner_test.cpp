@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "atomic_file.h"
+#include "faulty_calls.h"
 #ifndef _WIN32
 #include "failing_calls.h"
 #endif
@@ -1101,10 +1101,7 @@ TEST_F(Runner, APictureItsLibraryCannotMakeFailsTheRunWithTheReason) {
     // at the end.
     std::ofstream(Path("session.txt")) << "tick 1 1 0 0\nframe 1\ntick 1 -1 0 0\nframe 1\ntick 1 0 "
                                           "1 0\nframe 1\ntick 1 0 -1 0\nframe 1\n";
-    struct RealCalls {
-        atomic_file::SystemCalls saved = atomic_file::system_calls();
-        ~RealCalls() { atomic_file::system_calls() = saved; }
-    } real;
+    FaultyCalls faulty;
     const struct {
         void (*arm)(failing_calls::Armed&);
         std::string option, name, said;
@@ -1150,7 +1147,7 @@ TEST_F(Runner, APictureItsLibraryCannotMakeFailsTheRunWithTheReason) {
         EXPECT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--trace", Path("trace.jsonl"),
                        row.option, Path(row.name)}),
                   1);
-        atomic_file::system_calls() = real.saved;
+        atomic_file::system_calls() = faulty.saved;
         EXPECT_EQ(err.str(),
                   "padtrail-host: " + fmt::format(fmt::runtime(row.said), Path(row.name)) + "\n");
         EXPECT_FALSE(std::filesystem::exists(Path(row.name)));

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string>
 
 namespace failing_calls {
 
@@ -48,10 +47,18 @@ struct Armed {
 
 Armed& armed();
 
+// Nothing armed from its start, the real calls back at its end.
 struct Disarm {
+    Disarm() { armed() = {}; }
     ~Disarm() { armed() = {}; }
 };
 
 int open_descriptors();
+
+// The call this program stands in for, as the library that has it answers.
+void* next_call(const char* name);
+template <typename Call> Call real(const char* name) {
+    return reinterpret_cast<Call>(next_call(name));
+}
 
 }  // namespace failing_calls

@@ -42,11 +42,19 @@ bool is_within(const fs::path& path) {
     return !relative.empty() && relative.native().rfind("..", 0) != 0;
 }
 
-template <typename Call> Call real(const char* name) {
-    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+// Whether a call on `path` armed with `error` fails: errno is then set.
+bool fails(int error, const char* path) {
+    if (!error || !is_within(path))
+        return false;
+    errno = error;
+    return true;
 }
 
 }  // namespace
+
+void* next_call(const char* name) {
+    return dlsym(RTLD_NEXT, name);
+}
 
 }  // namespace failing_calls
 
@@ -86,37 +94,29 @@ extern "C" int open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(more, int));
         va_end(more);
     }
-    if (armed().create_error && (flags & O_CREAT) && is_within(path)) {
-        errno = armed().create_error;
+    if ((flags & O_CREAT) && fails(armed().create_error, path))
         return -1;
-    }
     return next(path, flags, mode);
 }
 
 extern "C" int mkdir(const char* path, mode_t mode) noexcept {
     static const auto next = real<int (*)(const char*, mode_t)>("mkdir");
-    if (armed().mkdir_error && is_within(path)) {
-        errno = armed().mkdir_error;
+    if (fails(armed().mkdir_error, path))
         return -1;
-    }
     return next(path, mode);
 }
 
 extern "C" int chmod(const char* path, mode_t mode) noexcept {
     static const auto next = real<int (*)(const char*, mode_t)>("chmod");
-    if (armed().chmod_error && is_within(path)) {
-        errno = armed().chmod_error;
+    if (fails(armed().chmod_error, path))
         return -1;
-    }
     return next(path, mode);
 }
 
 extern "C" int fchmodat(int folder, const char* path, mode_t mode, int flags) noexcept {
     static const auto next = real<int (*)(int, const char*, mode_t, int)>("fchmodat");
-    if (armed().chmod_error && is_within(path)) {
-        errno = armed().chmod_error;
+    if (fails(armed().chmod_error, path))
         return -1;
-    }
     return next(folder, path, mode, flags);
 }
 
@@ -132,28 +132,22 @@ extern "C" int fclose(std::FILE* stream) {
 
 extern "C" int unlink(const char* path) noexcept {
     static const auto next = real<int (*)(const char*)>("unlink");
-    if (armed().remove_error && is_within(path)) {
-        errno = armed().remove_error;
+    if (fails(armed().remove_error, path))
         return -1;
-    }
     return next(path);
 }
 
 extern "C" int remove(const char* path) noexcept {
     static const auto next = real<int (*)(const char*)>("remove");
-    if (armed().remove_error && is_within(path)) {
-        errno = armed().remove_error;
+    if (fails(armed().remove_error, path))
         return -1;
-    }
     return next(path);
 }
 
 extern "C" char* realpath(const char* path, char* resolved) noexcept {
     static const auto next = real<char* (*)(const char*, char*)>("realpath");
-    if (armed().resolve_error && is_within(path)) {
-        errno = armed().resolve_error;
+    if (fails(armed().resolve_error, path))
         return nullptr;
-    }
     return next(path, resolved);
 }
 

@@ -1,19 +1,11 @@
 // libwebp's and cairo's encoders, failing when a test arms them (failing_calls.h).
 #include <cairo.h>
-#include <dlfcn.h>  // dlsym
 #include <webp/encode.h>
 
 #include "failing_calls.h"
 
 using failing_calls::armed;
-
-namespace {
-
-template <typename Call> Call real(const char* name) {
-    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
+using failing_calls::real;
 
 extern "C" int WebPConfigInitInternal(WebPConfig* config, WebPPreset preset, float quality,
                                       int version) {

@@ -1,19 +1,11 @@
 // SDL's window calls, failing when a test arms them and counted
 // (failing_calls.h).
 #include <SDL.h>
-#include <dlfcn.h>  // dlsym
 
 #include "failing_calls.h"
 
 using failing_calls::armed;
-
-namespace {
-
-template <typename Call> Call real(const char* name) {
-    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
+using failing_calls::real;
 
 extern "C" int SDL_Init(Uint32 flags) {
     static const auto next = real<int (*)(Uint32)>("SDL_Init");
