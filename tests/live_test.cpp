@@ -23,6 +23,8 @@
 
 #include <fmt/format.h>
 
+#include "cpu_time.h"
+#include "frame_stats.h"
 #include "host_windows.h"
 #include "live_app.h"
 #include "live_fixture.h"
@@ -1453,6 +1455,63 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     EXPECT_LE(core, 100.0 * std::max(1u, std::thread::hardware_concurrency())) << text;
 }
 
+// --stats' figures: a drawn frame's costs, the wall time and the share of one
+// core since the window opened.
+TEST(LiveStats, CostsADrawnFrameAndTheShareOfACoreSinceTheWindowOpened) {
+    using namespace std::chrono_literals;
+    padtrail_live::FrameStats stats;
+    stats.wall_start = padtrail_live::FrameStats::Clock::time_point{} + 10s;
+    stats.cpu_start = 2.0;
+    stats.frames = 10;
+    stats.drawn = 4;
+    stats.skipped = 6;
+    stats.plugin_cpu_seconds = 0.002;
+    stats.render_cpu_seconds = 0.010;
+    const std::string costs = "padtrail-live: 10 frames in {} s, 4 drawn (6 the same as the one "
+                              "before, not drawn again); CPU a drawn frame: the plugin's drawing "
+                              "0.500 ms, Dear ImGui's windows and rendering 2.500 ms; the program "
+                              "used {}% of one core\n";
+    const struct {
+        std::chrono::milliseconds after;
+        double cpu;
+        const char *seconds, *share;
+    } rows[] = {
+        {500ms, 2.2, "0.5", "40.0"},
+        {2500ms, 5.0, "2.5", "120.0"},  // Mesa's threads count too
+        {0ms, 2.0, "0.0", "0.0"},       // no time at all: no share
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(padtrail_live::stats_line(stats, stats.wall_start + row.after, row.cpu),
+                  fmt::format(fmt::runtime(costs), row.seconds, row.share));
+    stats.drawn = 0;
+    EXPECT_EQ(padtrail_live::stats_line(stats, stats.wall_start + 1s, 3.0), "");
+    // Counted from nothing.
+    padtrail_live::FrameStats fresh;
+    fresh.drawn = 1;
+    EXPECT_EQ(padtrail_live::stats_line(fresh, fresh.wall_start + 1s, 0.5),
+              "padtrail-live: 0 frames in 1.0 s, 1 drawn (0 the same as the one before, not drawn "
+              "again); CPU a drawn frame: the plugin's drawing 0.000 ms, Dear ImGui's windows and "
+              "rendering 0.000 ms; the program used 50.0% of one core\n");
+}
+
+// The CPU clocks count work, the thread's its own and the process's every
+// thread's: over work on this thread alone, the two agree.
+TEST(LiveStats, TheThreadsCpuClockAgreesWithTheProcesss) {
+    const double thread_from = padtrail_live::thread_cpu_seconds();
+    const double process_from = padtrail_live::process_cpu_seconds();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    volatile std::uint64_t work = 0;
+    while (padtrail_live::process_cpu_seconds() - process_from < 0.2 &&
+           std::chrono::steady_clock::now() < give_up)
+        for (int i = 0; i < 100000; ++i)
+            work = work + i;
+    const double thread = padtrail_live::thread_cpu_seconds() - thread_from;
+    const double process = padtrail_live::process_cpu_seconds() - process_from;
+    ASSERT_GE(process, 0.2);
+    EXPECT_GE(thread, 0.5 * process);
+    EXPECT_LE(thread, process + 0.02);  // a scheduler tick's grain
+}
+
 TEST_F(Live, AScreenshotShowsTheView) {
     padtrail_live::Options options;
     options.screenshot = Path("shot.png");
@@ -1659,6 +1718,29 @@ TEST(LiveClock, TicksFollowTimeAndAStallCatchesUpOnlySoFar) {
     clock.toggle_pause();
     EXPECT_EQ(after(kTickSeconds * 1.01), 1);  // the pause is not owed either
     EXPECT_EQ(clock.due(t, 5), 5);
+}
+
+// Frames at 10 a second: each due a period after the last was due, a late
+// one made up by the next, one more than a period behind counted from now.
+TEST(LiveClock, FramesAreDueAPeriodApartAndOneFarBehindStartsAgain) {
+    using namespace std::chrono_literals;
+    using Clock = padtrail_live::FramePacer::Clock;
+    padtrail_live::FramePacer pacer;
+    const Clock::time_point t{};
+    pacer.start(t);
+    const struct {
+        std::chrono::milliseconds now, due;
+    } rows[] = {
+        {30ms, 100ms},   // on time: a period after the start, not after now
+        {150ms, 200ms},  // late by half a period: the next keeps the count
+        {250ms, 300ms},  //
+        {500ms, 400ms},  // a period behind exactly: still made up
+        {700ms, 700ms},  // more than a period behind: from now
+        {710ms, 800ms},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(pacer.next(t + row.now, 10), t + row.due) << row.now.count();
+    EXPECT_EQ(pacer.next(t + 800ms, 1000), t + 801ms);
 }
 
 // A replayed script, tick by tick: what takes no time comes at once, a tick

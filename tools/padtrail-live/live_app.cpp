@@ -8,7 +8,9 @@
 #include <ostream>
 
 #include "atomic_file.h"
+#include "cpu_time.h"
 #include "drawlist_sink.h"
+#include "frame_stats.h"
 #include "numbered_file.h"
 #include "overlay.h"
 #include "pre_run_check.h"
@@ -32,12 +34,6 @@ using script::Directive;
 namespace {
 
 constexpr int kDefaultFps = 60;
-
-double thread_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 }  // namespace
 
@@ -124,8 +120,8 @@ int LiveApp::open() {
     const Clock::time_point now = Clock::now();
     clock_.start(now);
     window_.start_pacing();
-    wall_start_ = now;
-    cpu_start_ = std::clock();
+    stats_.wall_start = now;
+    stats_.cpu_start = process_cpu_seconds();
     return 0;
 }
 
@@ -180,16 +176,8 @@ int LiveApp::close() {
     if (trace_.is_prepared() && !trace_.commit())
         failures_.push_back(tools::cannot_write("--trace", *options_.trace, trace_.failure()));
     replay_data_.remove();  // after the plugin's last save into it
-    if (options_.stats && drawn_frames_ > 0) {
-        const double wall = std::chrono::duration<double>(Clock::now() - wall_start_).count();
-        const double cpu = double(std::clock() - cpu_start_) / CLOCKS_PER_SEC;
-        err_ << fmt::format(
-            "padtrail-live: {} frames in {:.1f} s, {} drawn ({} the same as the one before, not "
-            "drawn again); CPU a drawn frame: the plugin's drawing {:.3f} ms, Dear ImGui's windows "
-            "and rendering {:.3f} ms; the program used {:.1f}% of one core\n",
-            frames_, wall, drawn_frames_, skipped_frames_,
-            1000 * plugin_cpu_seconds_ / drawn_frames_, 1000 * render_cpu_seconds_ / drawn_frames_,
-            wall > 0 ? 100 * cpu / wall : 0.0);
+    if (options_.stats) {
+        err_ << stats_line(stats_, Clock::now(), process_cpu_seconds());
         options_.stats = false;
     }
     host_.reset();
@@ -252,15 +240,15 @@ bool LiveApp::frame(std::optional<int> ticks) {
     pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList(), {shift.x, shift.y});
     pictures::paint(last_frame_, sink);
     const double thread_painted = thread_cpu_seconds();
-    if (options_.screenshot && frames_ + 1 >= options_.frames)
+    if (options_.screenshot && stats_.frames + 1 >= options_.frames)
         windows_.refresh_status();  // the picture shows the counters of its moment
     windows_.draw(*host_, plugin_.plugin(), window_.imgui(), view, live_status());
     ImGui::Render();
-    ++frames_;
-    const bool screenshot_due = options_.screenshot && frames_ >= options_.frames;
+    ++stats_.frames;
+    const bool screenshot_due = options_.screenshot && stats_.frames >= options_.frames;
     if (!screenshot_due && !screenshot_asked_ && window_.same_picture_as_last()) {
         // Nothing new on screen: the picture showing stays, at no cost.
-        ++skipped_frames_;
+        ++stats_.skipped;
         frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (!ticks)
             window_.pace(options_.fps.value_or(kDefaultFps));
@@ -270,14 +258,14 @@ bool LiveApp::frame(std::optional<int> ticks) {
     // process: Mesa's rendering threads included when it draws in software,
     // and this thread's share of it counted once.
     const double thread_windows = thread_cpu_seconds();
-    const std::clock_t cpu_before = std::clock();
+    const double cpu_before = process_cpu_seconds();
     window_.render();
     if (options_.stats)
         window_.finish();  // the rendering's time in the frame that asked for it
-    plugin_cpu_seconds_ += thread_painted - thread_before;
-    render_cpu_seconds_ +=
-        (thread_windows - thread_painted) + double(std::clock() - cpu_before) / CLOCKS_PER_SEC;
-    ++drawn_frames_;
+    stats_.plugin_cpu_seconds += thread_painted - thread_before;
+    stats_.render_cpu_seconds +=
+        (thread_windows - thread_painted) + (process_cpu_seconds() - cpu_before);
+    ++stats_.drawn;
 
     if (screenshot_due) {
         quit_ = true;

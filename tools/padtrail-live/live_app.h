@@ -8,13 +8,13 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <ctime>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "frame_stats.h"
 #include "host_windows.h"
 #include "input_devices.h"
 #include "live_options.h"
@@ -67,7 +67,7 @@ class LiveApp {
     }
     // Display frames whose picture was the same as the one before, and so
     // not drawn again.
-    std::int64_t skipped_frames() const { return skipped_frames_; }
+    std::int64_t skipped_frames() const { return stats_.skipped; }
 
   private:
     bool open_outputs();
@@ -136,21 +136,12 @@ class LiveApp {
     bool running_console_line_ = false;
     bool quit_ = false;
 
+    using Clock = std::chrono::steady_clock;
     std::int64_t ticks_ = 0;
-    std::int64_t frames_ = 0;
     Stick last_stick_;  // at the last tick
     host::Frame last_frame_;
     double frame_ms_ = 0;
-    std::int64_t skipped_frames_ = 0;
-
-    // --stats: CPU time of the plugin's drawing (its frame and the shapes on
-    // the draw list) and of Dear ImGui's windows and rendering.
-    using Clock = std::chrono::steady_clock;
-    double plugin_cpu_seconds_ = 0;
-    double render_cpu_seconds_ = 0;
-    std::int64_t drawn_frames_ = 0;
-    std::clock_t cpu_start_ = 0;
-    Clock::time_point wall_start_{};
+    FrameStats stats_;  // the frames, and what they cost for --stats
 };
 
 // The program: parses `args` and runs the window. Exit status: 0, 2 bad

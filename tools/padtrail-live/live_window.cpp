@@ -228,14 +228,7 @@ pictures::Image LiveWindow::read_back() const {
 }
 
 void LiveWindow::pace(int fps) {
-    const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    next_frame_ += period;
-    const Clock::time_point now = Clock::now();
-    if (next_frame_ < now - period)
-        next_frame_ = now;  // fell behind: start counting again from here
-    if (next_frame_ > now)
-        std::this_thread::sleep_until(next_frame_);
+    std::this_thread::sleep_until(pacer_.next(Clock::now(), fps));
 }
 
 }  // namespace padtrail_live

@@ -11,6 +11,7 @@
 
 #include "bakkesmod/wrappers/wrapperstructs.h"
 #include "raster.h"
+#include "tick_clock.h"
 
 struct ImGuiContext;
 
@@ -64,7 +65,7 @@ class LiveWindow {
     // The back buffer as a picture, top row first.
     pictures::Image read_back() const;
     // Frames are paced from now on.
-    void start_pacing() { next_frame_ = Clock::now(); }
+    void start_pacing() { pacer_.start(Clock::now()); }
     // Never spins: vsync where the driver gives it, and always a sleep until
     // the next frame is due at `fps` a second, so an idle window costs little.
     void pace(int fps);
@@ -81,7 +82,7 @@ class LiveWindow {
     std::uint32_t background_ = pictures::kBackground;
     std::uint64_t last_picture_ = 0;
     bool redraw_ = true;
-    Clock::time_point next_frame_{};
+    FramePacer pacer_;
 };
 
 }  // namespace padtrail_live

@@ -31,6 +31,15 @@ int TickClock::due(Clock::time_point now, std::optional<int> exactly) {
     return due;
 }
 
+FramePacer::Clock::time_point FramePacer::next(Clock::time_point now, int fps) {
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    due_ += period;
+    if (due_ < now - period)
+        due_ = now;
+    return due_;
+}
+
 bool Replay::next(script::Directive& d) {
     using Kind = script::Directive::Kind;
     for (;;) {

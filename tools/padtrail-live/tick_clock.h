@@ -1,6 +1,7 @@
 #pragma once
 // Fixed-step time: input ticks at 120 a second of real time, however fast
-// the frames come, and a session script replayed at that pace.
+// the frames come, frames at a steady rate, and a session script replayed at
+// the ticks' pace.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -33,6 +34,22 @@ class TickClock {
     double debt_ = 0;
     bool paused_ = false;
     bool step_once_ = false;
+};
+
+// When each frame is due at `fps` a second: a period after the last one was
+// due, so a late frame is made up by the next; one that fell more than a
+// period behind starts the count again from now rather than racing to catch
+// up.
+class FramePacer {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    void start(Clock::time_point now) { due_ = now; }
+    // The next frame's moment, at or before `now` when it is already due.
+    Clock::time_point next(Clock::time_point now, int fps);
+
+  private:
+    Clock::time_point due_{};
 };
 
 // A script played in real time, tick by tick.
