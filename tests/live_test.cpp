@@ -2182,20 +2182,24 @@ TEST(LiveWithoutAWindow, SaysWhyExitsOneAndHoldsNothing) {
         std::string said;
         int inits;  // SDL's invisible driver's: the real one's retries on a busy display vary
         const char* named = "DISPLAY";
+        int waited_ms = 0;  // between tries
     } rows[] = {
         {[](failing_calls::Armed& calls) { calls.sdl_refusal = "no video device"; },
          "no display: no video device", 0},
         {[](failing_calls::Armed& calls) { calls.offscreen = true; },
-         "no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw off screen)", 3},
+         "no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw off screen)", 3, "DISPLAY",
+         500},
         {[](failing_calls::Armed& calls) { calls.offscreen = true; },
          "no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw off screen)", 3,
-         "WAYLAND_DISPLAY"},
+         "WAYLAND_DISPLAY", 500},
         {[](failing_calls::Armed& calls) { calls.offscreen = true; },
          "no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw off screen)", 1, ""},
         {[](failing_calls::Armed& calls) { calls.window_refusal = "out of windows"; },
          "cannot open a window: out of windows", -1},
         {[](failing_calls::Armed& calls) { calls.gl_refusal = "no GL 3.0"; },
          "no usable OpenGL: no GL 3.0", -1},
+        {[](failing_calls::Armed& calls) { calls.gl_loader_refusal = true; },
+         "no usable OpenGL for Dear ImGui", -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.said + " " + row.named);
@@ -2213,6 +2217,7 @@ TEST(LiveWithoutAWindow, SaysWhyExitsOneAndHoldsNothing) {
         const failing_calls::Armed& made = failing_calls::armed();
         if (row.inits >= 0) {
             EXPECT_EQ(made.sdl_inits, row.inits);
+            EXPECT_EQ(made.waited_ms, row.waited_ms);
         }
         EXPECT_EQ(made.sdl_quits, made.sdl_inits);
         EXPECT_EQ(made.windows_destroyed, made.windows_made);
@@ -2292,6 +2297,30 @@ TEST(LiveOutputs, OneThatCannotBeMadeIsNamedWithItsReason) {
     EXPECT_EQ(err.str(), "padtrail-live: --screenshot: cannot make the picture: error while "
                          "writing to output stream\n");
     EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+// The renderer is Dear ImGui's for OpenGL 3.0 (GLSL 1.30): that is the
+// context asked for, a core one where the driver tells them apart, and the
+// one made is double-buffered, as the screenshot's read of the back buffer
+// needs.
+TEST(LiveWindow, AsksForTheOpenGLItsRendererIsWrittenFor) {
+    padtrail_live::LiveWindow window;
+    std::string error;
+    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
+    const struct {
+        SDL_GLattr attribute;
+        int value;
+    } rows[] = {
+        {SDL_GL_CONTEXT_MAJOR_VERSION, 3},
+        {SDL_GL_CONTEXT_MINOR_VERSION, 0},
+        {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE},
+        {SDL_GL_DOUBLEBUFFER, 1},
+    };
+    for (const auto& row : rows) {
+        int value = -1;
+        EXPECT_EQ(SDL_GL_GetAttribute(row.attribute, &value), 0) << SDL_GetError();
+        EXPECT_EQ(value, row.value) << row.attribute;
+    }
 }
 
 // Without --fps the window swaps with the display's refresh where the driver

@@ -32,14 +32,16 @@ struct Armed {
     int webp_errors = 1 << 30;          // this many of them
     bool png_write_error = false;       // cairo cannot write a PNG
     // SDL, each failing with its reason when it is not empty:
-    std::string sdl_refusal;     // SDL_Init
-    bool offscreen = false;      // SDL_Init works, with SDL's invisible driver
-    std::string window_refusal;  // SDL_CreateWindow
-    std::string gl_refusal;      // SDL_GL_CreateContext
+    std::string sdl_refusal;         // SDL_Init
+    bool offscreen = false;          // SDL_Init works, with SDL's invisible driver
+    std::string window_refusal;      // SDL_CreateWindow
+    std::string gl_refusal;          // SDL_GL_CreateContext
+    bool gl_loader_refusal = false;  // libGL.so.1 cannot be opened once a window is made
     // What SDL made and let go since the calls were armed.
     int sdl_inits = 0, sdl_quits = 0;
     int windows_made = 0, windows_destroyed = 0;
     int contexts_made = 0, contexts_deleted = 0;
+    int waited_ms = 0;             // SDL_Delay's, in all
     void (*hit_test)() = nullptr;  // the window's, as last set
     int swap_interval = -100;      // as last asked for
     int swap_interval_answer = 1;  // 0 given, -1 refused, otherwise the driver's

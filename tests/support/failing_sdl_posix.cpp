@@ -1,6 +1,9 @@
-// SDL's window calls, failing when a test arms them and counted
-// (failing_calls.h).
+// SDL's window calls, failing when a test arms them and counted, and the
+// opening of OpenGL's library by the program itself (failing_calls.h).
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstring>
 
 #include "failing_calls.h"
 
@@ -77,4 +80,20 @@ extern "C" int SDL_GL_SetSwapInterval(int interval) {
     if (armed().swap_interval_answer == -1)
         return SDL_SetError("no vsync here");
     return next(interval);
+}
+
+extern "C" void SDL_Delay(Uint32 ms) {
+    static const auto next = real<void (*)(Uint32)>("SDL_Delay");
+    armed().waited_ms += int(ms);
+    next(ms);
+}
+
+// SDL opens OpenGL's library as it makes the window; Dear ImGui's renderer
+// opens it again, for its own function pointers, after.
+extern "C" void* dlopen(const char* file, int mode) noexcept {
+    static const auto next = real<void* (*)(const char*, int)>("dlopen");
+    if (armed().gl_loader_refusal && file && std::strcmp(file, "libGL.so.1") == 0 &&
+        armed().windows_made > armed().windows_destroyed)
+        return nullptr;
+    return next(file, mode);
 }

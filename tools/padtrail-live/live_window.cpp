@@ -92,22 +92,24 @@ bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written beside the program
     ImGui::StyleColorsDark();
-    if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_) || !ImGui_ImplOpenGL3_Init("#version 130")) {
+    platform_ready_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+    renderer_ready_ = platform_ready_ && ImGui_ImplOpenGL3_Init("#version 130");
+    if (!renderer_ready_) {
         error = "no usable OpenGL for Dear ImGui";
         return false;
     }
-    backends_ready_ = true;
     io.Fonts->Build();
     return true;
 }
 
 void LiveWindow::close() {
-    if (backends_ready_) {
+    if (imgui_)
         ImGui::SetCurrentContext(imgui_);
+    if (renderer_ready_)
         ImGui_ImplOpenGL3_Shutdown();
+    if (platform_ready_)
         ImGui_ImplSDL2_Shutdown();
-        backends_ready_ = false;
-    }
+    renderer_ready_ = platform_ready_ = false;
     if (imgui_)
         ImGui::DestroyContext(imgui_);
     imgui_ = nullptr;

@@ -77,7 +77,8 @@ class LiveWindow {
     SDL_GLContext gl_ = nullptr;
     ImGuiContext* imgui_ = nullptr;
     bool sdl_ready_ = false;
-    bool backends_ready_ = false;
+    bool platform_ready_ = false;  // Dear ImGui's SDL backend
+    bool renderer_ready_ = false;  // and its OpenGL one
     bool vsync_ = false;
     std::uint32_t background_ = pictures::kBackground;
     std::uint64_t last_picture_ = 0;
