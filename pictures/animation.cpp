@@ -192,13 +192,24 @@ bool AnimationWriter::finish(long long end_ms, std::string& error) {
     }
     if (!emit_pending(end_ms, error))
         return false;
+    std::uint32_t riff = 0;
+    if (!riff_size(written_, riff, error))
+        return false;
     std::string size;
-    put_le(size, written_ - 8, 4);
-    if (written_ - 8 > 0xFFFFFFFEu || !sink_.overwrite(4, size)) {
-        error = written_ - 8 > 0xFFFFFFFEu ? "the animation is larger than 4 GiB"
-                                           : "its header cannot be completed";
+    put_le(size, riff, 4);
+    if (!sink_.overwrite(4, size)) {
+        error = "its header cannot be completed";
         return false;
     }
+    return true;
+}
+
+bool riff_size(std::uint64_t file_bytes, std::uint32_t& size, std::string& error) {
+    if (file_bytes - 8 > 0xFFFFFFFEu) {
+        error = "the animation is larger than 4 GiB";
+        return false;
+    }
+    size = static_cast<std::uint32_t>(file_bytes - 8);
     return true;
 }
 
@@ -208,8 +219,11 @@ bool read_animation(const fs::path& path, DecodedAnimation& animation, std::stri
     buffer << in.rdbuf();
     const std::string bytes = buffer.str();
     const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-    WebPAnimDecoderOptions options;
-    WebPAnimDecoderOptionsInit(&options);
+    WebPAnimDecoderOptions options{};
+    if (!WebPAnimDecoderOptionsInit(&options)) {
+        error = "libwebp: wrong version";
+        return false;
+    }
     options.color_mode = MODE_BGRA;  // little-endian 0xAARRGGBB words
     WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
     if (!decoder) {

@@ -80,6 +80,11 @@ class AnimationWriter {
     bool has_pending_ = false;
 };
 
+// The size the file's RIFF header gives for a file of `file_bytes` (at least
+// its 8-byte header): the bytes after it. False with `error` set past the
+// largest even size its 32-bit field holds (RIFF sizes are even).
+bool riff_size(std::uint64_t file_bytes, std::uint32_t& size, std::string& error);
+
 // An animation read back: each frame as the whole canvas, 0xAARRGGBB pixels,
 // and the time it ends. Identical frames in a row are stored as one.
 struct DecodedAnimation {

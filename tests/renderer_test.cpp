@@ -459,6 +459,26 @@ TEST(Animation, FramesOutsideItsLimitsAreRefused) {
         EXPECT_TRUE(writer.finish(pictures::kLongestAnimationMs, error)) << error;
     }
 
+    // Its size, in a 32-bit field: up to the largest even one (RIFF sizes are).
+    const struct {
+        std::uint64_t file_bytes;
+        std::uint32_t riff;  // 1: none, the field's first value kept
+        std::string error;
+    } kSizes[] = {
+        {8, 0, ""},
+        {1'000'008, 1'000'000, ""},
+        {8 + 0xFFFFFFFEull, 0xFFFFFFFEu, ""},
+        {8 + 0xFFFFFFFFull, 1, "the animation is larger than 4 GiB"},
+    };
+    for (const auto& size : kSizes) {
+        std::uint32_t riff = 1;
+        std::string error;
+        EXPECT_EQ(pictures::riff_size(size.file_bytes, riff, error), size.error.empty())
+            << size.file_bytes;
+        EXPECT_EQ(riff, size.riff);
+        EXPECT_EQ(error, size.error);
+    }
+
     pictures::AnimationBytes held;
     held.write("abcdef");
     EXPECT_TRUE(held.overwrite(2, "XY"));

@@ -1154,6 +1154,16 @@ TEST_F(Runner, APictureItsLibraryCannotMakeFailsTheRunWithTheReason) {
         EXPECT_TRUE(std::filesystem::exists(Path("trace.jsonl")));
         std::filesystem::remove(Path("trace.jsonl"));
     }
+    // Nor is one read back with another libwebp.
+    {
+        failing_calls::Disarm disarm;
+        failing_calls::armed().webp_wrong_version = true;
+        pictures::DecodedAnimation animation;
+        std::string error;
+        EXPECT_FALSE(
+            pictures::read_animation(PADTRAIL_SOURCE_DIR "/docs/demo.webp", animation, error));
+        EXPECT_EQ(error, "libwebp: wrong version");
+    }
     // An earlier run's pictures, one of which cannot be removed: nothing
     // runs.
     ASSERT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--png-dir", Path("frames")}), 0);

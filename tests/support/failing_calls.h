@@ -25,8 +25,8 @@ struct Armed {
     int close_error = 0;    // each stream closed fails so, closed all the same
     int resolve_error = 0;  // each path resolved to its real one fails so
     bool noexec = false;    // each file system, wherever it is, says it is noexec
-    // Pictures, wherever they are written:
-    bool webp_wrong_version = false;    // libwebp's encoder is not the one built against
+    // Pictures, wherever they are written or read:
+    bool webp_wrong_version = false;    // libwebp is not the one built against
     int webp_encode_error = 0;          // frames libwebp encodes fail with this code:
     int webp_encodes_before_error = 0;  // after this many,
     int webp_errors = 1 << 30;          // this many of them

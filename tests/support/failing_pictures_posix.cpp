@@ -1,5 +1,7 @@
-// libwebp's and cairo's encoders, failing when a test arms them (failing_calls.h).
+// libwebp's and cairo's encoders, and libwebp's decoder, failing when a test
+// arms them (failing_calls.h).
 #include <cairo.h>
+#include <webp/demux.h>
 #include <webp/encode.h>
 
 #include "failing_calls.h"
@@ -12,6 +14,12 @@ extern "C" int WebPConfigInitInternal(WebPConfig* config, WebPPreset preset, flo
     static const auto next =
         real<int (*)(WebPConfig*, WebPPreset, float, int)>("WebPConfigInitInternal");
     return armed().webp_wrong_version ? 0 : next(config, preset, quality, version);
+}
+
+extern "C" int WebPAnimDecoderOptionsInitInternal(WebPAnimDecoderOptions* options, int version) {
+    static const auto next =
+        real<int (*)(WebPAnimDecoderOptions*, int)>("WebPAnimDecoderOptionsInitInternal");
+    return armed().webp_wrong_version ? 0 : next(options, version);
 }
 
 extern "C" int WebPEncode(const WebPConfig* config, WebPPicture* picture) {
