@@ -382,6 +382,29 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
     EXPECT_EQ(loads, (std::vector<std::string>{"unload", "load", "unload"}));
 }
 
+#ifndef _WIN32  // a Windows path stops at 260 characters
+// Why a module did not load is said in the status bar and the console: cut
+// past 500 bytes, however long the module's path.
+TEST(LiveModule, AFailureToLoadIsCutPast500Bytes) {
+    TempFolder folder;
+    std::filesystem::path module = folder.path();
+    while (module.string().size() < 600)
+        module /= std::string(100, 'd');
+    std::filesystem::create_directories(module);
+    module /= "Padtrail.so";
+    std::ofstream(module) << "not a module";
+    host::Host host(folder.path() / "data");
+    padtrail_live::PluginReload reload(module);
+    EXPECT_FALSE(reload.load(host));
+    const std::string said = "cannot load the plugin: ";
+    ASSERT_GT(reload.failure().size(), said.size() + 500);
+    EXPECT_EQ(reload.failure().substr(0, said.size() + 500),
+              (said + module.string()).substr(0, said.size() + 500));
+    EXPECT_TRUE(reload.failure().substr(said.size() + 500).starts_with("... ("))
+        << reload.failure();
+}
+#endif
+
 TEST_F(Live, F9NeverOverwritesARecording) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
@@ -794,6 +817,22 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
                            ImGui::GetFrameHeight() / 2));
     Tap(SDLK_RETURN);
     EXPECT_EQ(Value("pdt_size"), "222");
+    // A typed line holds 511 bytes, kept whole while the console is away.
+    for (int i = 0; i < 20; ++i)
+        Type(std::string(30, 'a').c_str());
+    ASSERT_TRUE(app->frame(0));
+    click(5, 5);
+    click(static_cast<int>(console->Pos.x + console->Size.x / 2),
+          static_cast<int>(console->Pos.y + console->Size.y - console->WindowPadding.y -
+                           ImGui::GetFrameHeight() / 2));
+    Tap(SDLK_RETURN);
+    EXPECT_EQ(count("] " + std::string(511, 'a')), 1);
+    // A logged line is shown cut past 300 bytes, saying how long it was.
+    app->host().console.host_message(std::string(1000, 'b'));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->frame(0));
+    EXPECT_NEAR(log->ContentSize.x,
+                ImGui::CalcTextSize((std::string(300, 'b') + "... (1000 bytes)").c_str()).x, 0.5);
     // Its title bar's close button closes it.
     const ImRect title = console->TitleBarRect();
     const float button = ImGui::GetFontSize();
