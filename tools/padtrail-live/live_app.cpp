@@ -31,12 +31,6 @@ using script::Directive;
 //   Screenshots
 // ============================================================================
 
-namespace {
-
-constexpr int kDefaultFps = 60;
-
-}  // namespace
-
 LiveApp::LiveApp(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err) {}
 
@@ -251,7 +245,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
         ++stats_.skipped;
         frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (!ticks)
-            window_.pace(options_.fps.value_or(kDefaultFps));
+            window_.pace(options_.fps.value_or(kMostFpsWithVsync));
         return !quit_;
     }
     // Dear ImGui's windows on this thread, then OpenGL's part in the whole
@@ -279,7 +273,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
     window_.swap();
     frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     if (!ticks)
-        window_.pace(options_.fps.value_or(kDefaultFps));
+        window_.pace(options_.fps.value_or(kMostFpsWithVsync));
     return !quit_;
 }
 

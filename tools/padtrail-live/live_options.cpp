@@ -1,6 +1,7 @@
 #include "live_options.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <ostream>
 
@@ -42,8 +43,9 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                    "when it loads (default 1280x720)")
         ->option_text("WxH");
     app.add_option("--fps", options.fps,
-                   "frames a second, paced by the clock (default: the "
-                   "display's vsync, at most 60)")
+                   fmt::format("frames a second, paced by the clock (default: the display's "
+                               "vsync, at most {})",
+                               kMostFpsWithVsync))
         ->option_text("N")
         ->check(tools::whole_number(1, 1000));
     tools::add_path_option(app, "--record", options.record,

@@ -12,9 +12,13 @@
 
 namespace padtrail_live {
 
+// Without --fps, frames come with the display's vsync, paced by the clock to
+// at most this many a second where the driver gives none.
+inline constexpr int kMostFpsWithVsync = 60;
+
 struct Options : tools::CommonOptions {
     Vector2 size{1280, 720};
-    std::optional<int> fps;  // pace by the clock at this rate; otherwise vsync and 60
+    std::optional<int> fps;  // pace by the clock at this rate; otherwise vsync
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     std::optional<std::filesystem::path> screenshot;
