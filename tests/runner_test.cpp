@@ -867,7 +867,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
 
     // A failure said at the end is a line of its own too. Frames without
     // pictures count as ticks do.
-    std::ofstream(Path("full.txt")) << "frame 1500000\n";
+    std::ofstream(Path("full.txt")) << "frame 1500000\ntick 1500000 0 0 0\n";
     const std::string failure = "padtrail-host: --log: cannot write /dev/full";
     seen = on_terminal("full.txt", {"--log", "/dev/full"}, [&](const std::string& text) {
         return text.find(failure) != std::string::npos;
@@ -876,6 +876,15 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     ASSERT_NE(failed, std::string::npos) << seen;
     ASSERT_NE(seen.rfind(mark, failed), std::string::npos) << "no progress before the failure";
     EXPECT_EQ(seen.substr(failed - 4, 4), "\r\x1b[K") << seen;
+    int weighed = 0;
+    for (auto at = seen.find(mark); at < failed; at = seen.find(mark, at + 1))
+        if (std::sscanf(seen.c_str() + at + mark.size(), "%d%% (frame %d of %d, tick %lld of %lld)",
+                        &percent, &frames_done, &frames, &ticks_done, &ticks) == 5 &&
+            frames_done > 0 && percent < 100) {
+            EXPECT_NEAR(percent, 100.0 * (frames_done + ticks_done) / (frames + ticks), 1) << seen;
+            ++weighed;
+        }
+    EXPECT_GT(weighed, 0) << seen;
 
     // The plugin's log lines, on the same terminal, are lines of their own:
     // the progress is cleared before them and drawn again after. The plugin
