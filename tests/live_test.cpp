@@ -1558,6 +1558,9 @@ TEST_F(Live, AScreenshotShowsTheView) {
     Start(options);
     while (app->frame(10)) {
     }
+    // Its status bar shows the counters of its moment, not of their last
+    // refresh a quarter second before.
+    EXPECT_NE(app->status().find(" tick 30 "), std::string::npos) << app->status();
     ASSERT_EQ(app->close(), 0) << err.str();
     pictures::Image shot;
     std::string error;
