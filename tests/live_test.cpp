@@ -1556,6 +1556,11 @@ TEST_F(Live, AScreenshotShowsTheView) {
     options.screenshot = Path("shot.png");
     options.frames = 3;
     Start(options);
+    Key(SDLK_F1);
+    ASSERT_TRUE(app->frame(10));
+    const ImGuiWindow* keys = ImGui::FindWindowByName("Keys");
+    ASSERT_NE(keys, nullptr);
+    const ImVec2 keys_at = keys->Pos, keys_size = keys->Size;
     while (app->frame(10)) {
     }
     // Its status bar shows the counters of its moment, not of their last
@@ -1590,6 +1595,17 @@ TEST_F(Live, AScreenshotShowsTheView) {
         EXPECT_TRUE(over(16, 0x20) && over(8, 0x24) && over(0, 0x28))
             << x << ": " << std::hex << bar;
     }
+    // The keys on the other half, their backdrop the legend's: the window
+    // colour at 0.85 over the background, in their padding.
+    const std::uint32_t backdrop =
+        shot.at(static_cast<int>(keys_at.x) + 3, static_cast<int>(keys_at.y + keys_size.y) - 3);
+    const auto keys_over = [&](int shift, int background) {
+        return std::abs(static_cast<double>(backdrop >> shift & 0xFF) -
+                        (15 * 0.85 + background * 0.15)) <= 1.5;
+    };
+    EXPECT_GT(keys_at.x, 640);
+    EXPECT_TRUE(keys_over(16, 0x20) && keys_over(8, 0x24) && keys_over(0, 0x28))
+        << std::hex << backdrop;
 }
 
 // The live window draws what the pictures draw: the screenshot's view is the
