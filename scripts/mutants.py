@@ -400,10 +400,26 @@ class Session:
         for killer in tried:
             program, _, case = killer.partition(":")
             code, out = self.programs[program].run([case], timeout=self.suite_limit)
-            verdict = test_verdict(program, code, out)
+            verdict = self.confirmed(test_verdict(program, code, out))
             if verdict:
                 return verdict, tried
         return None, tried
+
+    def confirmed(self, verdict):
+        """A test case that does not reach the mutated line and fails is run
+        once more: one that fails only some of the time (a window test on a
+        display another run shares, a loaded machine) kills nothing, and would
+        otherwise become the file's first killer to try, and fail again."""
+        if not verdict:
+            return None
+        program, _, case = verdict[1].partition(":")
+        if program not in self.programs or "." not in case or " " in case:
+            return verdict  # a timeout or a crash: not run again
+        code, out = self.programs[program].run([case], timeout=self.suite_limit)
+        if test_verdict(program, code, out):
+            return verdict
+        progress("mutants: {} failed once and passed again: not a kill".format(verdict[1]))
+        return None
 
     def rest_of_suite(self, already_run):
         """Every test case but those that already passed, two programs at a time."""
@@ -420,6 +436,7 @@ class Session:
 
         with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
             for verdict in pool.map(run, self.programs.values()):
+                verdict = self.confirmed(verdict)
                 if verdict:
                     return verdict
         return None
