@@ -1534,7 +1534,8 @@ TEST(LiveStats, CostsADrawnFrameAndTheShareOfACoreSinceTheWindowOpened) {
 }
 
 // The CPU clocks count work, the thread's its own and the process's every
-// thread's: over work on this thread alone, the two agree.
+// thread's: over work on this thread alone, the two agree; over a wait,
+// neither moves.
 TEST(LiveStats, TheThreadsCpuClockAgreesWithTheProcesss) {
     const double thread_from = padtrail_live::thread_cpu_seconds();
     const double process_from = padtrail_live::process_cpu_seconds();
@@ -1549,6 +1550,12 @@ TEST(LiveStats, TheThreadsCpuClockAgreesWithTheProcesss) {
     ASSERT_GE(process, 0.2);
     EXPECT_GE(thread, 0.5 * process);
     EXPECT_LE(thread, process + 0.02);  // a scheduler tick's grain
+    // Neither counts the time the program waits.
+    const double thread_asleep = padtrail_live::thread_cpu_seconds();
+    const double process_asleep = padtrail_live::process_cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(padtrail_live::thread_cpu_seconds() - thread_asleep, 0.1);
+    EXPECT_LT(padtrail_live::process_cpu_seconds() - process_asleep, 0.1);
 }
 
 TEST_F(Live, AScreenshotShowsTheView) {
