@@ -1483,10 +1483,9 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     EXPECT_EQ(frames, 10 + extra);
     EXPECT_EQ(drawn + same, 10 + extra);
     EXPECT_EQ(same, skipped);
-    // CPU time a drawn frame, in milliseconds: never negative, and far less than a
-    // second. The plugin's share can read 0 where the thread's CPU clock counts
-    // in scheduler ticks; Dear ImGui's milliseconds cannot.
-    EXPECT_GE(plugin_ms, 0) << text;
+    // CPU time a drawn frame, in milliseconds: some, and far less than a
+    // second.
+    EXPECT_GT(plugin_ms, 0) << text;
     EXPECT_GT(imgui_ms, 0) << text;
     EXPECT_LT(plugin_ms + imgui_ms, 1000) << text;
     // The share of a core counts from the window's opening, not the process's
