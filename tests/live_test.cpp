@@ -920,8 +920,10 @@ TEST_F(Live, EscClosesTheInnermostThenQuits) {
             EXPECT_EQ(ImGui::FindWindowByName(windows[i])->Active, i > closed)
                 << windows[i] << " after " << closed + 1 << " Esc";
     }
+    const std::int64_t last = app->last_frame().index;
     Key(SDLK_ESCAPE);
-    EXPECT_FALSE(app->frame(0));  // nothing open: quit
+    EXPECT_FALSE(app->frame(0));  // nothing open: quit, at once
+    EXPECT_EQ(app->last_frame().index, last);
 }
 
 TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
@@ -1467,6 +1469,7 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     const auto skipped = app->skipped_frames();
     ASSERT_EQ(app->close(), 0);
     ASSERT_EQ(app->close(), 0);
+    EXPECT_FALSE(app->frame(1));  // closed: no frame more
     const std::string text = err.str();
     int frames = 0, drawn = 0, same = 0, end = 0;
     double seconds = 0, plugin_ms = 0, imgui_ms = 0, core = 0;
@@ -2352,6 +2355,14 @@ TEST(LiveOutputs, OneThatCannotBeMadeIsNamedWithItsReason) {
     std::ostringstream out, err;
     EXPECT_EQ(padtrail_live::run(recording, ".", out, err), 2);
     EXPECT_EQ(err.str(), "padtrail-live: --record: cannot write " + record + ": " +
+                             std::strerror(EACCES) + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "records"));
+    const std::string trace = (folder.path() / "records" / "trace.jsonl").string();
+    std::vector<std::string> tracing = args;
+    tracing.insert(tracing.end(), {"--trace", trace});
+    err.str("");
+    EXPECT_EQ(padtrail_live::run(tracing, ".", out, err), 2);
+    EXPECT_EQ(err.str(), "padtrail-live: --trace: cannot write " + trace + ": " +
                              std::strerror(EACCES) + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "records"));
     failing_calls::armed() = {};
