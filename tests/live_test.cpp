@@ -818,11 +818,12 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_RETURN);
     EXPECT_EQ(Value("pdt_size"), "222");
     // A typed line holds 511 bytes, kept whole while the console is away.
+    // The line spans the console: a click at its right end takes it back.
     for (int i = 0; i < 20; ++i)
         Type(std::string(30, 'a').c_str());
     ASSERT_TRUE(app->frame(0));
     click(5, 5);
-    click(static_cast<int>(console->Pos.x + console->Size.x / 2),
+    click(static_cast<int>(console->Pos.x + console->Size.x - console->WindowPadding.x - 3),
           static_cast<int>(console->Pos.y + console->Size.y - console->WindowPadding.y -
                            ImGui::GetFrameHeight() / 2));
     Tap(SDLK_RETURN);
