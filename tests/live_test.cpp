@@ -1488,8 +1488,13 @@ TEST_F(Live, APictureAtRestIsNotDrawnAgain) {
     EXPECT_EQ(drawn + same, 10 + extra);
     EXPECT_EQ(same, skipped);
     // CPU time a drawn frame, in milliseconds: some, and far less than a
-    // second.
+    // second. Windows counts a thread's time in scheduler ticks (about 16 ms),
+    // so there a few frames of the plugin's drawing can read 0.
+#ifdef _WIN32
+    EXPECT_GE(plugin_ms, 0) << text;
+#else
     EXPECT_GT(plugin_ms, 0) << text;
+#endif
     EXPECT_GT(imgui_ms, 0) << text;
     EXPECT_LT(plugin_ms + imgui_ms, 1000) << text;
     // The share of a core counts from the window's opening, not the process's
