@@ -10,6 +10,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#else
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 #include <cerrno>
@@ -32,6 +37,7 @@
 #include "program.h"
 #include "progress.h"
 #include "scratch_folder.h"
+#include "terminal.h"
 
 namespace {
 
@@ -494,5 +500,54 @@ TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
     EXPECT_FALSE(fs::exists(second));
 }
 #endif
+
+// The progress line is shown only where it can be read: on a terminal, not in
+// a file nor to the null device (which Windows' C library takes for a
+// terminal). On Windows, a console, with its control sequences turned on, or
+// the line's would show as text.
+TEST(Terminal, StandardErrorIsOneOnlyWhenItIs) {
+    TempFolder folder;
+    const std::string file = (folder.path() / "errors.txt").string();
+#ifdef _WIN32
+    const char* null_device = "NUL";
+    FreeConsole();  // the one the test may run in is not ours to change
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD mode = 0;
+    ASSERT_TRUE(GetConsoleMode(console, &mode) &&
+                SetConsoleMode(console, mode & ~DWORD(ENABLE_VIRTUAL_TERMINAL_PROCESSING)));
+    const int terminal = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_WRONLY);
+#else
+    const char* null_device = "/dev/null";
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+    const int side = open(ptsname(terminal), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(side, 0);
+#endif
+    std::fflush(stderr);
+    const int saved = dup(2);
+    auto is_terminal = [](int fd) {
+        dup2(fd, 2);
+        return tools::stderr_is_terminal();
+    };
+    const int to_file = open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+    const int to_null = open(null_device, O_WRONLY);
+#ifdef _WIN32
+    EXPECT_TRUE(is_terminal(terminal));
+    ASSERT_TRUE(GetConsoleMode(console, &mode));
+    EXPECT_TRUE(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) << mode;
+#else
+    EXPECT_TRUE(is_terminal(side));
+    close(side);
+#endif
+    EXPECT_FALSE(is_terminal(to_file));
+    EXPECT_FALSE(is_terminal(to_null));
+    dup2(saved, 2);
+    for (const int fd : {saved, to_file, to_null, terminal})
+        close(fd);
+}
 
 }  // namespace

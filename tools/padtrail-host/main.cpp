@@ -3,8 +3,8 @@
 
 #include "interrupts.h"
 #include "program.h"
-#include "progress.h"
 #include "session_runner.h"
+#include "terminal.h"
 
 int main(int argc, char** argv) {
     tools::catch_interrupts();

@@ -2,13 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <ostream>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace tools {
 
@@ -52,14 +46,6 @@ void Progress::clear() {
 void Progress::finish() {
     clear();
     enabled_ = false;
-}
-
-bool stderr_is_terminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr));
-#else
-    return isatty(STDERR_FILENO);
-#endif
 }
 
 }  // namespace tools

@@ -40,7 +40,4 @@ class Progress {
     Clock::time_point next_draw_;
 };
 
-// Whether standard error is a terminal.
-bool stderr_is_terminal();
-
 }  // namespace tools
