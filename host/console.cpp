@@ -78,9 +78,18 @@ ConsoleVariable* Console::variable(const std::string& name) {
 
 void Console::register_notifier(hostapi::Owner owner, std::string name,
                                 std::function<void(std::vector<std::string>)> callback,
-                                std::string description) {
+                                std::string description, unsigned char permission) {
     notifiers_.push_back(std::make_shared<Notifier>(
-        Notifier{owner, std::move(name), std::move(callback), std::move(description)}));
+        Notifier{owner, std::move(name), std::move(callback), std::move(description), permission}));
+}
+
+std::vector<std::pair<std::string, int>>
+Console::notifier_registrations(const std::string& name) const {
+    std::vector<std::pair<std::string, int>> found;
+    for (const auto& notifier : notifiers_)
+        if (notifier->name == name)
+            found.emplace_back(notifier->description, notifier->permission);
+    return found;
 }
 
 void Console::execute(const std::string& line) {

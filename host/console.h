@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bakkesmod/wrappers/cvarwrapper.h"
@@ -29,7 +30,10 @@ class Console final : private VariableWatcher {
 
     void register_notifier(hostapi::Owner owner, std::string name,
                            std::function<void(std::vector<std::string>)> callback,
-                           std::string description);
+                           std::string description, unsigned char permission = 0);
+    // What each notifier of `name` was registered with, in order: its
+    // description and permission byte, kept as given; this host uses neither.
+    std::vector<std::pair<std::string, int>> notifier_registrations(const std::string& name) const;
 
     // One line typed in the console: `NAME VALUE` sets, `NAME` prints, a
     // notifier name runs the notifier with the line's words; the host's own
@@ -70,6 +74,7 @@ class Console final : private VariableWatcher {
         std::string name;
         std::function<void(std::vector<std::string>)> callback;
         std::string description;
+        unsigned char permission;
     };
 
     void show(const std::string& line);

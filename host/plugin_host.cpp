@@ -23,9 +23,9 @@ class PluginConsole final : public CVarManagerWrapper {
     CVarWrapper getCvar(std::string name) override { return console_.find(owner_, name); }
     void log(std::string text) override { console_.plugin_log(text); }
     void registerNotifier(std::string name, std::function<void(std::vector<std::string>)> callback,
-                          std::string description, unsigned char) override {
+                          std::string description, unsigned char permission) override {
         console_.register_notifier(owner_, std::move(name), std::move(callback),
-                                   std::move(description));
+                                   std::move(description), permission);
     }
     void loadCfg(std::string path) override { console_.load_cfg(path); }
 

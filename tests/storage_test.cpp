@@ -71,6 +71,9 @@ class Storage : public PluginTest {};
 
 TEST_F(Storage, WriteconfigWritesEveryVariableSortedByName) {
     Load();
+    // Registered once, with no description and permission byte 0.
+    EXPECT_EQ(host->console.notifier_registrations("writeconfig"),
+              (std::vector<std::pair<std::string, int>>{{"", 0}}));
     Console("writeconfig");  // before the delayed load too
     EXPECT_EQ(ReadFile(CfgPath()), kDefaultFile);
     // A text file: its lines end in CR LF on Windows.
