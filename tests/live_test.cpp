@@ -1016,6 +1016,8 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
     Start(options);
     ASSERT_TRUE(app->frame(0));
     EXPECT_NE(app->status().find("F1 keys | training"), std::string::npos) << app->status();
+    // The first frame's counters were taken before it was timed.
+    EXPECT_NE(app->status().find(" | -- ms\n"), std::string::npos) << app->status();
     EXPECT_NE(app->status().find("| replay |"), std::string::npos) << app->status();
     ASSERT_TRUE(app->frame(15));  // the replay is over: the keyboard drives
     EXPECT_NE(app->status().find("| keyboard |"), std::string::npos) << app->status();
@@ -1044,7 +1046,8 @@ TEST_F(Live, ATapBetweenTwoTicksCountsAndTheStatusBarSaysWhatDrives) {
         ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));
     const std::string line = app->status().substr(0, app->status().find('\n'));
-    EXPECT_TRUE(line.ends_with(" ms") && !line.ends_with(" 0.0 ms")) << line;
+    EXPECT_TRUE(line.ends_with(" ms") && !line.ends_with(" 0.0 ms") && !line.ends_with("-- ms"))
+        << line;
     ASSERT_EQ(app->close(), 0) << err.str();
     EXPECT_EQ(RecordedJumpTicks(), 3) << ReadFile(Path("recording.txt"));
 }
@@ -1423,7 +1426,8 @@ TEST_F(Live, FramesArePacedByTheClock) {
     ASSERT_TRUE(app->frame());
     EXPECT_EQ(app->skipped_frames(), drawn_from);
     const std::string line = app->status().substr(0, app->status().find('\n'));
-    EXPECT_TRUE(line.ends_with(" ms") && !line.ends_with(" 0.0 ms")) << line;
+    EXPECT_TRUE(line.ends_with(" ms") && !line.ends_with(" 0.0 ms") && !line.ends_with("-- ms"))
+        << line;
     const auto skipped = app->skipped_frames();
     EXPECT_GE(take(false), 4 * 0.04);
     EXPECT_GT(app->skipped_frames(), skipped);  // at rest: the same picture
@@ -1994,7 +1998,7 @@ TEST(LiveStatusBar, ACutLongControllerNameAndTheFrameTimeLast) {
                   std::string::npos)
             << line;  // before the first tick: at rest
         EXPECT_TRUE(line.starts_with("F1 keys | ")) << line;
-        EXPECT_TRUE(line.ends_with(" | recording off | 0.0 ms")) << line;
+        EXPECT_TRUE(line.ends_with(" | recording off | -- ms")) << line;  // no frame timed
     }
 }
 

@@ -23,8 +23,8 @@ struct LiveStatus {
     bool paused = false;
     std::string device;  // "replay" while a script plays
     std::int64_t ticks = 0;
-    Stick stick;  // at the last tick
-    double frame_ms = 0;
+    Stick stick;          // at the last tick
+    double frame_ms = 0;  // 0: none timed yet
     bool recording = false;
     bool plugin_loaded = false;
     std::string load_failure;  // why the module last failed to load

@@ -114,7 +114,8 @@ std::vector<std::string> HostWindows::status_fields(host::Game& game, const Live
                                  shown_stick_.jump ? " jump" : "     "));
     fields.push_back(fmt::format("tick {}", shown_ticks_));
     fields.push_back(fmt::format("recording {}", now.recording ? "on" : "off"));
-    fields.push_back(fmt::format("{:.1f} ms", shown_frame_ms_));
+    // Before the first frame is timed there is no frame time to show.
+    fields.push_back(shown_frame_ms_ > 0 ? fmt::format("{:.1f} ms", shown_frame_ms_) : "-- ms");
     return fields;
 }
 
