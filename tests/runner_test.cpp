@@ -1173,6 +1173,28 @@ TEST_F(Runner, APictureItsLibraryCannotMakeFailsTheRunWithTheReason) {
             pictures::read_animation(PADTRAIL_SOURCE_DIR "/docs/demo.webp", animation, error));
         EXPECT_EQ(error, "libwebp: wrong version");
     }
+    // Nor one past 4 GiB, which its header cannot say: here a frame of 32 MiB
+    // shown for as long as an animation lasts, in 135 frames.
+    {
+        failing_calls::Disarm disarm;
+        failing_calls::armed().webp_encoded_bytes = 32 << 20;
+        struct Counted final : pictures::AnimationSink {
+            void write(std::string_view bytes) override { size += bytes.size(); }
+            bool overwrite(std::uint64_t, std::string_view) override { return ++overwrites, true; }
+            std::uint64_t size = 0;
+            int overwrites = 0;
+        } sink;
+        pictures::AnimationWriter writer(sink);
+        pictures::Image image;
+        image.width = image.height = 2;
+        image.pixels.assign(4, 0xFF000000u);
+        std::string error;
+        ASSERT_TRUE(writer.add(image, 0, error)) << error;
+        EXPECT_FALSE(writer.finish(pictures::kLongestAnimationMs, error));
+        EXPECT_EQ(error, "the animation is larger than 4 GiB");
+        EXPECT_GT(sink.size, 4ull << 30);
+        EXPECT_EQ(sink.overwrites, 0);
+    }
     // An earlier run's pictures, one of which cannot be removed: nothing
     // runs.
     ASSERT_EQ(Run({Path("session.txt"), "--data", Path("data"), "--png-dir", Path("frames")}), 0);

@@ -29,6 +29,10 @@ extern "C" int WebPEncode(const WebPConfig* config, WebPPicture* picture) {
         picture->error_code = static_cast<WebPEncodingError>(armed().webp_encode_error);
         return 0;
     }
+    if (const std::size_t size = armed().webp_encoded_bytes) {
+        const std::string zeros(size, '\0');
+        return picture->writer(reinterpret_cast<const std::uint8_t*>(zeros.data()), size, picture);
+    }
     return next(config, picture);
 }
 
