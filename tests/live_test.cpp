@@ -770,7 +770,14 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     };
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(shown(), static_cast<long>(lines.size()));
-    EXPECT_GE(log->Size.x, console->Size.x - 2 * console->WindowPadding.x - 1);
+    // Edge to edge inside the console's padding, its lines from its corner:
+    // no frame of its own.
+    const float left = console->Pos.x + console->WindowPadding.x;
+    const float right = console->Pos.x + console->Size.x - console->WindowPadding.x;
+    EXPECT_EQ(log->Pos.x, left);
+    EXPECT_EQ(log->Pos.x + log->Size.x, right);
+    EXPECT_EQ(log->DC.CursorStartPos.x + log->Scroll.x, log->Pos.x);
+    EXPECT_EQ(log->DC.CursorStartPos.y + log->Scroll.y, log->Pos.y);
     EXPECT_LE(log->Pos.y + log->Size.y + ImGui::GetFrameHeight(), console->Pos.y + console->Size.y);
     for (int i = 0; app->host().console.lines().size() < 501; ++i)
         app->host().console.host_message(fmt::format("line {}", i));
@@ -818,12 +825,13 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     Tap(SDLK_RETURN);
     EXPECT_EQ(Value("pdt_size"), "222");
     // A typed line holds 511 bytes, kept whole while the console is away.
-    // The line spans the console: a click at its right end takes it back.
+    // The line spans the console as the log does: a click on its last pixel
+    // takes it back.
     for (int i = 0; i < 20; ++i)
         Type(std::string(30, 'a').c_str());
     ASSERT_TRUE(app->frame(0));
     click(5, 5);
-    click(static_cast<int>(console->Pos.x + console->Size.x - console->WindowPadding.x - 3),
+    click(static_cast<int>(right) - 1,
           static_cast<int>(console->Pos.y + console->Size.y - console->WindowPadding.y -
                            ImGui::GetFrameHeight() / 2));
     Tap(SDLK_RETURN);

@@ -258,7 +258,7 @@ void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
             ImGui::SetKeyboardFocusHere();
             focus_console_ = false;
         }
-        ImGui::SetNextItemWidth(-1);
+        ImGui::SetNextItemWidth(-FLT_MIN);  // to the console's edge, as the log
         const bool entered = ImGui::InputText("##line", buffer, sizeof buffer,
                                               ImGuiInputTextFlags_EnterReturnsTrue |
                                                   ImGuiInputTextFlags_CallbackHistory |
