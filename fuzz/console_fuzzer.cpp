@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.register_variable(1, "color", "#FFFFFFFF", "free", {});
     int notified = 0;
     console.register_notifier(
-        1, "note", [&](std::vector<std::string>) { ++notified; }, "");
+        1, "note", [&](std::vector<std::string>) { ++notified; }, "", 0);
 
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1) {

@@ -30,7 +30,7 @@ class Console final : private VariableWatcher {
 
     void register_notifier(hostapi::Owner owner, std::string name,
                            std::function<void(std::vector<std::string>)> callback,
-                           std::string description, unsigned char permission = 0);
+                           std::string description, unsigned char permission);
     // What each notifier of `name` was registered with, in order: its
     // description and permission byte, kept as given; this host uses neither.
     std::vector<std::pair<std::string, int>> notifier_registrations(const std::string& name) const;

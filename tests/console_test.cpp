@@ -151,7 +151,7 @@ TEST_F(ConsoleTest, ConsoleLines) {
     Free("name", "old");
     std::vector<std::string> words;
     console.register_notifier(
-        1, "notify", [&](std::vector<std::string> w) { words = w; }, "");
+        1, "notify", [&](std::vector<std::string> w) { words = w; }, "", 0);
     console.execute("name \"two words\"");
     EXPECT_EQ(Value("name"), "two words");
     console.execute("name");
@@ -199,11 +199,15 @@ TEST_F(ConsoleTest, ConsoleLines) {
     // Every notifier of a name runs, and a variable of that name is left alone.
     int runs = 0;
     console.register_notifier(
-        1, "name", [&](std::vector<std::string>) { ++runs; }, "");
+        1, "name", [&](std::vector<std::string>) { ++runs; }, "first", 0);
     console.register_notifier(
-        1, "name", [&](std::vector<std::string>) { ++runs; }, "");
+        1, "name", [&](std::vector<std::string>) { ++runs; }, "second", 3);
     console.execute("name 5");
     EXPECT_EQ(runs, 2);
+    // Each keeps what it was registered with.
+    EXPECT_EQ(console.notifier_registrations("name"),
+              (std::vector<std::pair<std::string, int>>{{"first", 0}, {"second", 3}}));
+    EXPECT_TRUE(console.notifier_registrations("another").empty());
     EXPECT_EQ(Value("name"), "two words");
     EXPECT_EQ(console.lines().size(), listed);
 
