@@ -957,6 +957,7 @@ TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 240);
     EXPECT_EQ(app->host().game.screen_size.X, 320);
+    EXPECT_EQ(app->host().game.screen_size.Y, 240);
     ImGuiWindow* status = ImGui::FindWindowByName("##status");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->Size.x, 320);
@@ -1149,6 +1150,26 @@ TEST_F(Live, DraggingInTheViewSteersAndTheRightButtonJumps) {
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 200, 200);
     ASSERT_TRUE(app->frame(3));
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 200);
+    ASSERT_TRUE(app->frame(1));
+    // Off the diagonal, each axis by its own: the view around (400, 250), a
+    // press a pixel below it or right of it does not steer. (The view shows
+    // the jump still: the status bar tells the stick.)
+    app->host().console.execute("pdt_size 180");
+    app->host().console.execute("pdt_posx 400");
+    app->host().console.execute("pdt_posy 250");
+    for (const auto& [x, y] : {std::pair{400, 341}, std::pair{491, 250}}) {
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        ASSERT_TRUE(app->frame(1));
+        EXPECT_NE(app->status().find(" stick +0.00 +0.00"), std::string::npos) << app->status();
+        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
+    }
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 490, 160);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find(" stick +1.00 -1.00"), std::string::npos) << app->status();
+    Motion(355, 295);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find(" stick -0.50 +0.50"), std::string::npos) << app->status();
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 355, 295);
     ASSERT_TRUE(app->frame(1));
     ASSERT_EQ(app->close(), 0) << err.str();
     EXPECT_EQ(RecordedJumpTicks(), 5) << ReadFile(Path("recording.txt"));
