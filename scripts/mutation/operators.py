@@ -193,6 +193,20 @@ def swap_mutants(line, code):
             yield "swapped", text
 
 
+# Twins a slip confuses: one axis for the other, a size's one side for the
+# other, the stick's steer for its pitch.
+TWINS = {"x": "y", "y": "x", "X": "Y", "Y": "X", "width": "height", "height": "width",
+         "steer": "pitch", "pitch": "steer", "Steer": "Pitch", "Pitch": "Steer",
+         "data1": "data2", "data2": "data1", "centre_x": "centre_y", "centre_y": "centre_x"}
+TWIN = re.compile(r"\b(" + "|".join(sorted(TWINS, key=len, reverse=True)) + r")(?=_?\b)")
+
+
+def twin_mutants(line, code):
+    # x + 1 -> y + 1; size.width -> size.height; width_ -> height_
+    for m in TWIN.finditer(code):
+        yield "twin", replaced(line, m.start(1), m.end(1), TWINS[m.group(1)])
+
+
 def ignored_result_mutants(line, code):
     # x = read(...);  ->  read(...);
     m = re.fullmatch(r"(\s*)([\w.\->\[\]]+)\s*=\s*([\w:.\->]+\s*\(.*\))\s*;\s*", code)
@@ -260,7 +274,8 @@ def mutants_of_line(line, enumerations):
         found = []
         for source in (operator_mutants(line, code), constant_mutants(line, code),
                        flag_mutants(line, code, enumerations), string_mutants(line, code, False),
-                       swap_mutants(line, code), ignored_result_mutants(line, code),
+                       swap_mutants(line, code), twin_mutants(line, code),
+                       ignored_result_mutants(line, code),
                        control_mutants(line, code)):
             found.extend(source)
     # One of each: two patterns may give the same text.
