@@ -203,6 +203,8 @@ TWIN = re.compile(r"\b(" + "|".join(sorted(TWINS, key=len, reverse=True)) + r")(
 
 def twin_mutants(line, code):
     # x + 1 -> y + 1; size.width -> size.height; width_ -> height_
+    if code.rstrip().endswith(";") and declares_a_function(code):
+        return  # a declaration's parameter names are only names
     for m in TWIN.finditer(code):
         yield "twin", replaced(line, m.start(1), m.end(1), TWINS[m.group(1)])
 
