@@ -292,7 +292,16 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     EXPECT_EQ(Value("pdt_size"), "200");
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(WindowSize().X, 248);
-    // Resized by the player: the view takes the room, the window stays square.
+    // Resized by the player: the view takes the room, the window stays square,
+    // whichever side is the shorter, and made only wider it is square again.
+    for (const auto& [width, height] : {std::pair{340, 320}, std::pair{400, 320}}) {
+        SDL_SetWindowSize(app->window(), width, height);
+        ASSERT_TRUE(app->frame(1));
+        EXPECT_EQ(Value("pdt_size"), "260") << width << "x" << height;
+        ASSERT_TRUE(app->frame(0));
+        EXPECT_EQ(WindowSize().X, 320);
+        EXPECT_EQ(WindowSize().Y, 320);
+    }
     SDL_SetWindowSize(app->window(), 300, 340);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Value("pdt_size"), "244");
