@@ -1774,6 +1774,7 @@ TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
     options.replay = Path("play.txt");
     options.screenshot = Path("shot.png");
     options.frames = 3;
+    options.size = {400, 640};  // higher than wide: its rows and columns each their own
     Start(options);
     while (app->frame(10)) {
     }
@@ -1782,6 +1783,8 @@ TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
     pictures::Image shot;
     std::string error;
     ASSERT_TRUE(pictures::read_png(Path("shot.png"), shot, error)) << error;
+    ASSERT_EQ(shot.width, 400);
+    ASSERT_EQ(shot.height, 640);
     const pictures::Image picture = pictures::rasterize(shown, pictures::Crop{100, 100, 200, 200});
     int differ = 0, lit = 0;
     for (int y = 0; y < 200; ++y)
