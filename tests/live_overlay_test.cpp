@@ -410,18 +410,23 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
     }
     // Each side on its own, and what already fits left as it is.
     const float bottom = status->Pos.y;
-    const struct {
+    struct Place {
         ImVec2 pos, size, kept_pos, kept_size;
-    } places[] = {
+    };
+    const Place places[] = {
         {{0, 0}, {100, 100}, {0, 0}, {100, 100}},
         {{-150, -20}, {100, 100}, {0, 0}, {100, 100}},
         {{350, 50}, {100, 100}, {300, 50}, {100, 100}},
         {{50, bottom - 50}, {100, 100}, {50, bottom - 100}, {100, 100}},
         {{30, 0}, {500, 100}, {0, 0}, {400, 100}},
         {{0, 30}, {100, 400}, {0, 0}, {100, bottom}},
+        // One side out where the other is as large, or as far.
+        {{200, 200}, {100, 100}, {200, bottom - 100}, {100, 100}},
+        {{0, 0}, {300, 300}, {0, 0}, {300, bottom}},
+        {{0, 0}, {bottom, 400}, {0, 0}, {bottom, bottom}},
     };
     ImGuiWindow* console = ImGui::FindWindowByName("Console");
-    for (const auto& place : places) {
+    auto kept = [&](const Place& place) {
         ImGui::SetWindowPos(console, place.pos);
         ImGui::SetWindowSize(console, place.size);
         ASSERT_TRUE(app->frame(0));
@@ -430,13 +435,27 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         EXPECT_EQ(console->Pos.y, place.kept_pos.y) << place.pos.x << "," << place.pos.y;
         EXPECT_EQ(console->Size.x, place.kept_size.x) << place.size.x << "x" << place.size.y;
         EXPECT_EQ(console->Size.y, place.kept_size.y) << place.size.x << "x" << place.size.y;
-    }
+    };
+    for (const auto& place : places)
+        kept(place);
     // The window made only lower: the console is put back in the free half,
     // its lower 55 %.
     SDL_SetWindowSize(app->window(), 400, 280);
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(console->Pos.y, std::floor(10 + 0.45f * (status->Pos.y - 20)));
+    // A window higher than wide: the same, the other way round.
+    SDL_SetWindowSize(app->window(), 320, 600);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_GT(status->Pos.y, 450);
+    const Place tall[] = {
+        {{270, 270}, {100, 100}, {220, 270}, {100, 100}},
+        {{0, 0}, {400, 400}, {0, 0}, {320, 400}},
+        {{0, 0}, {500, 320}, {0, 0}, {320, 320}},
+    };
+    for (const Place& place : tall)
+        kept(place);
 }
 
 TEST_F(Overlay, TheConsolesLineIsGoneOnceItCloses) {
