@@ -269,6 +269,9 @@ TEST_F(Live, ARecordingReplaysAsPlayedWithTheSettingsInEffect) {
         ASSERT_TRUE(app->frame(10));
     ASSERT_EQ(app->close(), 0) << err.str();
     const std::string recording = ReadFile(Path("recording.txt"));
+    EXPECT_TRUE(recording.starts_with(
+        "# recorded by padtrail-live; replay with padtrail-host --screen 1280x720\n"))
+        << recording;
     EXPECT_NE(recording.find("console \"pdt_size\" \"250\""), std::string::npos) << recording;
     EXPECT_NE(recording.find("console \"pdt_color_jump_icon\" \"#FF0000FF\""), std::string::npos);
     // The change a console line made is that line, recorded once (after the
@@ -409,7 +412,9 @@ TEST_F(Live, F9NeverOverwritesARecording) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     std::ofstream("padtrail-live-recording-1.txt") << "an earlier recording";
-    Start();
+    padtrail_live::Options options;
+    options.size = {800, 600};
+    Start(options);
     ASSERT_TRUE(app->frame(12));
     app->host().console.execute("pdt_size 220");
     Key(SDLK_F9);
@@ -430,8 +435,12 @@ TEST_F(Live, F9NeverOverwritesARecording) {
     std::filesystem::current_path(before);
     EXPECT_EQ(ReadFile(Path("padtrail-live-recording-1.txt")), "an earlier recording");
     const std::string second = ReadFile(Path("padtrail-live-recording-2.txt"));
-    // From the settings of the moment it started.
+    // From the settings of the moment it started; the first line says how to
+    // replay it, on the window's screen.
     EXPECT_NE(second.find("console \"pdt_size\" \"220\""), std::string::npos) << second;
+    EXPECT_TRUE(second.starts_with("# recorded by padtrail-live from tick 12; replay with "
+                                   "padtrail-host --screen 800x600\n"))
+        << second;
 }
 
 #ifndef _WIN32
