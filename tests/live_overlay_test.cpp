@@ -363,6 +363,7 @@ TEST_F(Overlay, TheHostsWindowsFollowTheViewAndFitTheWindow) {
         ASSERT_NE(window, nullptr);
         EXPECT_GE(window->Pos.x, 640) << window->Name;  // the view is on the left
     }
+    EXPECT_EQ(windows()[0]->Pos.y, 10);  // the settings at the free half's top, 10 in
     // The view goes right: they go left, the keys' window no wider than that half.
     app->host().console.execute("pdt_posx 1000");
     ASSERT_TRUE(app->frame(1));

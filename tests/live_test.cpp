@@ -973,6 +973,8 @@ TEST_F(Live, TheViewNeverGetsLostAndTheStatusBarStaysWhole) {
     EXPECT_LE(status->ContentSize.x, 320 - 2 * status->WindowPadding.x);
     EXPECT_GT(status->ContentSize.x, 200);                   // its text is drawn
     EXPECT_GE(status->Size.y, 3 * ImGui::GetFrameHeight());  // wrapped
+    // Each line a frame's height, its text placed as a frame's is.
+    EXPECT_EQ(status->WindowPadding.y, ImGui::GetStyle().FramePadding.y);
     EXPECT_EQ(status->Pos.y + status->Size.y, 240);
     EXPECT_EQ(status->Pos.x, 0);
     EXPECT_EQ(status->ScrollMax.y, 0);  // every line shows whole

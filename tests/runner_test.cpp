@@ -1442,6 +1442,12 @@ TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     const pictures::DecodedAnimation view = Animation(Path("view.webp"));
     EXPECT_EQ(view.width, 224);
     EXPECT_EQ(view.height, 224);
+    // Wherever the view is, off the diagonal too: the same picture of it.
+    ASSERT_EQ(RunScript("console pdt_posx 400\nconsole pdt_posy 250\nframe 1\n",
+                        {"--animation", Path("moved.webp")}),
+              0)
+        << err.str();
+    EXPECT_TRUE(Animation(Path("moved.webp")).frames == view.frames);
     // A view of one pixel has the smallest margin, 8.
     ASSERT_EQ(RunScript("console pdt_size 1\nframe 1\n", {"--animation", Path("speck.webp")}), 0)
         << err.str();
