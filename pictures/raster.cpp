@@ -82,10 +82,6 @@ std::vector<std::uint32_t> opaque_pixels(cairo_surface_t* surface) {
 
 }  // namespace
 
-Image rasterize(const host::Frame& frame, int width, int height) {
-    return rasterize(frame, Crop{0, 0, width, height});
-}
-
 Image rasterize(const host::Frame& frame, Crop crop) {
     Image image;
     image.width = crop.width > 0 ? crop.width : 1;

@@ -28,8 +28,8 @@ struct Crop {
     int height = 0;
 };
 
-// The whole screen, or only `crop` of it: the same pixels either way.
-Image rasterize(const host::Frame& frame, int width, int height);
+// `crop` of the screen (from 0, 0 for the whole of it): the same pixels as
+// the whole screen's there.
 Image rasterize(const host::Frame& frame, Crop crop);
 // The picture as PNG bytes, for a program to write as its output. False with
 // `error` set when it cannot be encoded.

@@ -1,6 +1,7 @@
 // Drawing the view, checked call by call on the recorded canvas, as a canvas
 // trace, and as a picture.
 #include <climits>
+#include <cmath>  // NAN
 #include <fstream>
 #include <map>
 #include <random>
@@ -280,12 +281,30 @@ TEST_F(Renderer, TraceLinesAreJsonOfEveryCall) {
         trace.find(R"({"frame":1,"op":"DrawLine","from":[200,195],"to":[245,105],"width":10.8})"),
         std::string::npos);
     EXPECT_NE(trace.find(R"({"frame":1,"op":"FillBox","size":[10,10]})"), std::string::npos);
+    // Each figure in its place: a box's width before its height, a line's
+    // ends x then y, and a width JSON cannot hold as null.
+    using Op = host::CanvasCall::Op;
+    const host::Frame made{7,
+                           {{Op::DrawBox, {}, {4, 9}},
+                            {Op::FillBox, {}, {3, 7}},
+                            {Op::DrawLine, {}, {1, 2}, {3, 4}},
+                            {Op::DrawThickLine, {}, {5, 6}, {7, 8}, NAN}}};
+    EXPECT_EQ(host::trace_lines(made), R"({"frame":7,"op":"DrawBox","size":[4,9]})"
+                                       "\n"
+                                       R"({"frame":7,"op":"FillBox","size":[3,7]})"
+                                       "\n"
+                                       R"({"frame":7,"op":"DrawLine","from":[1,2],"to":[3,4]})"
+                                       "\n"
+                                       R"({"frame":7,"op":"DrawLine","from":[5,6],"to":[7,8],)"
+                                       R"("width":null})"
+                                       "\n");
 }
 
 TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     Ready();
     Tick(0.5f, 0.5f, false);  // newest icon at 240..249, white
-    const pictures::Image image = pictures::rasterize(host->game.frame(), 400, 400);
+    const pictures::Image image =
+        pictures::rasterize(host->game.frame(), pictures::Crop{0, 0, 400, 400});
     EXPECT_EQ(image.at(244, 244), 0xFFFFFFFFu);
     EXPECT_EQ(image.at(241, 248), 0xFFFFFFFFu);
     EXPECT_EQ(image.at(10, 10), pictures::kBackground);
@@ -305,7 +324,8 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
     // their icons (150..159 and 240..249, on rows 240..249).
     Hold(-0.5f, 0.5f);
     Tick(0.5f, 0.5f, false);
-    const pictures::Image line = pictures::rasterize(host->game.frame(), 400, 400);
+    const pictures::Image line =
+        pictures::rasterize(host->game.frame(), pictures::Crop{0, 0, 400, 400});
     for (const int x : {170, 185, 215, 230})
         for (const int y : {240, 244})
             EXPECT_NE(line.at(x, y), pictures::kBackground) << x << "," << y;
@@ -333,7 +353,8 @@ TEST_F(Renderer, PictureShowsIconsOverTheBackground) {
 #ifndef _WIN32
     // A full disk shows only when the last bytes are flushed: a small
     // picture's bytes all wait in the stream's buffer until then.
-    EXPECT_FALSE(pictures::write_png(pictures::rasterize(host::Frame{}, 1, 1), "/dev/full", error));
+    EXPECT_FALSE(pictures::write_png(pictures::rasterize(host::Frame{}, pictures::Crop{0, 0, 1, 1}),
+                                     "/dev/full", error));
 #endif
 }
 
@@ -392,13 +413,13 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
             frame.calls = {colour,
                            {host::CanvasCall::Op::SetPosition, {}, {10, 20}},
                            {host::CanvasCall::Op::DrawBox, {}, {w, h}}};
-            const pictures::Image image = pictures::rasterize(frame, 20, 30);
+            const pictures::Image image = pictures::rasterize(frame, pictures::Crop{0, 0, 20, 30});
             const std::uint32_t once =
                 pictures::rasterize(host::Frame{0,
                                                 {colour,
                                                  {host::CanvasCall::Op::SetPosition, {}, {0, 0}},
                                                  {host::CanvasCall::Op::FillBox, {}, {1, 1}}}},
-                                    1, 1)
+                                    pictures::Crop{0, 0, 1, 1})
                     .at(0, 0);
             for (int y = 0; y < 30; ++y)
                 for (int x = 0; x < 20; ++x)

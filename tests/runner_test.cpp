@@ -1312,7 +1312,7 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
     std::ofstream(Path("frames/frame-000031.png"), std::ios::binary) << "x" + marked.substr(1);
     kept.push_back("frame-000031.png");
     std::string error;
-    ASSERT_TRUE(pictures::write_png(pictures::rasterize(host::Frame{}, 1, 1),
+    ASSERT_TRUE(pictures::write_png(pictures::rasterize(host::Frame{}, pictures::Crop{0, 0, 1, 1}),
                                     Path("frames/frame-000021.png"), error))
         << error;
     ASSERT_EQ(RunScript("frame 2\n", {"--png-dir", Path("frames")}), 0) << err.str();
