@@ -1,13 +1,16 @@
 // Drawing the view, checked call by call on the recorded canvas, as a canvas
 // trace, and as a picture.
 #include <climits>
+#include <cfloat>
 #include <cmath>  // NAN
+#include <functional>
 #include <fstream>
 #include <map>
 #include <random>
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>  // ImRect
 #include <nlohmann/json.hpp>
 
 #include "animation.h"
@@ -369,6 +372,84 @@ TEST(ThinLine, AsLongAsIntReachesInTheLiveSink) {
         ASSERT_EQ(list.VtxBuffer.Size, 4);
         EXPECT_GT(list.VtxBuffer[2].pos.x - list.VtxBuffer[0].pos.x, 4e9f);
         EXPECT_EQ(list.VtxBuffer[2].pos.y - list.VtxBuffer[0].pos.y, 1.0f);
+    }
+    ImGui::DestroyContext(context);
+}
+
+// In the live window's sink, each shape where it is drawn, its sides and ends
+// each their own: a box wider than high, straight lines either way and
+// either way round, a slanted line, and a wide line up the screen (its round
+// ends and its length, as much area as it covers).
+TEST(DrawListSink, EachShapeWhereItIsDrawn) {
+    ImGuiContext* context = ImGui::CreateContext();
+    const pictures::Rgba white{255, 255, 255, 255};
+    auto drawn = [](const std::function<void(pictures::DrawListSink&)>& draw) {
+        ImDrawList list(ImGui::GetDrawListSharedData());
+        list._ResetForNewFrame();
+        list.Flags = ImDrawListFlags_None;  // the shape's own points, no fringe
+        pictures::DrawListSink sink(list);
+        draw(sink);
+        ImRect box(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+        for (const ImDrawVert& v : list.VtxBuffer)
+            box.Add(v.pos);
+        double area = 0;  // of the one convex shape a wide line is
+        for (int i = 0; i < list.VtxBuffer.Size; ++i) {
+            const ImVec2 p = list.VtxBuffer[i].pos;
+            const ImVec2 q = list.VtxBuffer[(i + 1) % list.VtxBuffer.Size].pos;
+            area += (double(p.x) * q.y - double(q.x) * p.y) / 2;
+        }
+        return std::pair{box, std::abs(area)};
+    };
+    const struct {
+        const char* what;
+        std::function<void(pictures::DrawListSink&)> draw;
+        ImRect box;
+    } kShapes[] = {
+        {"a box",
+         [&](auto& s) {
+             s.fill({10, 20}, {3, 5}, white);
+         },
+         {{10, 20}, {13, 25}}},
+        {"down",
+         [&](auto& s) {
+             s.thin_line({12, 3}, {12, 9}, white);
+         },
+         {{12, 3}, {13, 10}}},
+        {"up",
+         [&](auto& s) {
+             s.thin_line({12, 9}, {12, 3}, white);
+         },
+         {{12, 3}, {13, 10}}},
+        {"across",
+         [&](auto& s) {
+             s.thin_line({9, 7}, {2, 7}, white);
+         },
+         {{2, 7}, {10, 8}}},
+        {"slanted",
+         [&](auto& s) {
+             s.thin_line({10, 40}, {70, 20}, white);
+         },
+         {{10.5f, 20.5f}, {70.5f, 40.5f}}},
+    };
+    for (const auto& shape : kShapes) {
+        const ImRect box = drawn(shape.draw).first;
+        // A slanted line is as thick as a pixel, across its ends.
+        const float slack = shape.what == std::string("slanted") ? 1.0f : 0.0f;
+        EXPECT_NEAR(box.Min.x, shape.box.Min.x, slack) << shape.what;
+        EXPECT_NEAR(box.Min.y, shape.box.Min.y, slack) << shape.what;
+        EXPECT_NEAR(box.Max.x, shape.box.Max.x, slack) << shape.what;
+        EXPECT_NEAR(box.Max.y, shape.box.Max.y, slack) << shape.what;
+    }
+    // 4 wide, down from (5, 1) to (5, 5) and from there to (5, 9), and across
+    // from (1, 5) to (5, 5): a 4 by 4 body and two half discs.
+    for (const auto& [from, to] :
+         {std::pair<Vector2, Vector2>{{5, 1}, {5, 5}}, std::pair<Vector2, Vector2>{{5, 5}, {5, 9}},
+          std::pair<Vector2, Vector2>{{1, 5}, {5, 5}}}) {
+        const auto [box, area] = drawn([&](auto& s) { s.wide_line(from, to, 4, white); });
+        // The ends' arcs in a few segments: between their triangles and discs.
+        EXPECT_GT(area, 16 + 2 * 4 - 0.5) << from.X << "," << from.Y;
+        EXPECT_LT(area, 16 + 3.1416 * 4 + 0.5) << from.X << "," << from.Y;
+        EXPECT_NEAR(box.GetWidth() * box.GetHeight(), 4 * 8, 0.5) << from.X << "," << from.Y;
     }
     ImGui::DestroyContext(context);
 }
