@@ -134,6 +134,14 @@ TEST_F(Runner, DemoWritesItsPicturesFromAFreshDataFolderOfItsOwn) {
     std::string error;
     ASSERT_TRUE(pictures::read_png(Path("out/settings.png"), image, error)) << error;
     EXPECT_EQ(image.width, 1200);
+    EXPECT_EQ(image.height, 1240);
+    // The right way up: the window's blue title bar along the top, not the bottom.
+    const auto blue = [&](int y) {
+        const std::uint32_t p = image.at(1100, y);
+        return int(p & 0xFF) > int(p >> 16 & 0xFF) + 40;
+    };
+    EXPECT_TRUE(blue(8));
+    EXPECT_FALSE(blue(1231));
     EXPECT_NE(out.str().find("Demo pictures written to"), std::string::npos);
     // A first run says nothing alarming about the cfg file it has not yet.
     EXPECT_EQ(out.str().find("could not be read"), std::string::npos) << out.str();
