@@ -509,6 +509,16 @@ TEST(Outline, EveryBorderPixelOnceInBothSinks) {
         }
     }
     ImGui::DestroyContext(context);
+    // Nor does a filled box with a negative side, whichever side it is.
+    for (const Vector2 size : {Vector2{-3, 5}, Vector2{5, -3}}) {
+        const host::Frame frame{0,
+                                {{host::CanvasCall::Op::SetColor, {255, 0, 0, 255}},
+                                 {host::CanvasCall::Op::SetPosition, {}, {10, 10}},
+                                 {host::CanvasCall::Op::FillBox, {}, size}}};
+        const pictures::Image image = pictures::rasterize(frame, pictures::Crop{0, 0, 20, 20});
+        EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), pictures::kBackground), 400)
+            << size.X << "x" << size.Y;
+    }
 }
 
 // An animation's limits: a frame 1 to 16383 pixels on a side, shown from
