@@ -402,37 +402,21 @@ TEST(DrawListSink, EachShapeWhereItIsDrawn) {
     };
     const struct {
         const char* what;
-        std::function<void(pictures::DrawListSink&)> draw;
+        bool line;  // a thin line from `a` to `b`, else a box at `a` of size `b`
+        Vector2 a, b;
         ImRect box;
     } kShapes[] = {
-        {"a box",
-         [&](auto& s) {
-             s.fill({10, 20}, {3, 5}, white);
-         },
-         {{10, 20}, {13, 25}}},
-        {"down",
-         [&](auto& s) {
-             s.thin_line({12, 3}, {12, 9}, white);
-         },
-         {{12, 3}, {13, 10}}},
-        {"up",
-         [&](auto& s) {
-             s.thin_line({12, 9}, {12, 3}, white);
-         },
-         {{12, 3}, {13, 10}}},
-        {"across",
-         [&](auto& s) {
-             s.thin_line({9, 7}, {2, 7}, white);
-         },
-         {{2, 7}, {10, 8}}},
-        {"slanted",
-         [&](auto& s) {
-             s.thin_line({10, 40}, {70, 20}, white);
-         },
-         {{10.5f, 20.5f}, {70.5f, 40.5f}}},
+        {"a box", false, {10, 20}, {3, 5}, {{10, 20}, {13, 25}}},
+        {"down", true, {12, 3}, {12, 9}, {{12, 3}, {13, 10}}},
+        {"up", true, {12, 9}, {12, 3}, {{12, 3}, {13, 10}}},
+        {"across", true, {9, 7}, {2, 7}, {{2, 7}, {10, 8}}},
+        {"slanted", true, {10, 40}, {70, 20}, {{10.5f, 20.5f}, {70.5f, 40.5f}}},
     };
     for (const auto& shape : kShapes) {
-        const ImRect box = drawn(shape.draw).first;
+        const ImRect box = drawn([&](pictures::DrawListSink& sink) {
+                               shape.line ? sink.thin_line(shape.a, shape.b, white)
+                                          : sink.fill(shape.a, shape.b, white);
+                           }).first;
         // A slanted line is as thick as a pixel, across its ends.
         const float slack = shape.what == std::string("slanted") ? 1.0f : 0.0f;
         EXPECT_NEAR(box.Min.x, shape.box.Min.x, slack) << shape.what;
