@@ -48,8 +48,17 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     padtrail_live::Options options;
     options.record = Path("recording.txt");
     Start(options);
-    const int device = SDL_JoystickAttachVirtual(
-        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    // A name with an invisible character, and too long for the status bar.
+    std::string name = "Pad1\xE2\x80\x8B";
+    for (int i = 0; i < 70; ++i)
+        name += "\xC3\xA9";
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name.c_str();
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -67,7 +76,10 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     EXPECT_EQ(Newest(), "204,195");
     SDL_Delay(260);
     ASSERT_TRUE(app->frame(0));
-    EXPECT_NE(app->status().find("| controller: "), std::string::npos) << app->status();
+    // Shown as any outside text is, cut at a character's boundary.
+    EXPECT_NE(app->status().find("| controller: Pad1\\u{200B}\xC3\xA9\xC3\xA9... |"),
+              std::string::npos)
+        << app->status();
     EXPECT_NE(app->status().find("| stick +0.10 +0.00"), std::string::npos) << app->status();
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);

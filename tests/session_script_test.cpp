@@ -23,7 +23,8 @@ bool SameBits(float a, float b) {
 
 // Text as it is shown: an invisible character once as its escape, the bytes
 // after it escaped in their turn, and a sequence the text's end cuts short
-// escaped byte by byte, whatever the bytes after the end are.
+// escaped byte by byte, whatever the bytes after the end are. No two texts
+// show the same: a backslash that would pass for an escape is escaped.
 TEST(Printable, EscapesEachCharacterOnceAndStopsAtTheTextsEnd) {
     const std::string cut = "name\xC3\xA9 and more";
     const struct {
@@ -33,6 +34,14 @@ TEST(Printable, EscapesEachCharacterOnceAndStopsAtTheTextsEnd) {
         {"a\xE2\x80\x8B\x01\x02\x03", "a\\u{200B}\\x01\\x02\\x03"},
         {std::string_view(cut.data(), 5), "name\\xC3"},
         {std::string_view(cut.data(), 6), "name\xC3\xA9"},
+        {"a\\u{200B}", "a\\\\u{200B}"},
+        {"one\\ntwo\\\\", "one\\\\ntwo\\\\\\"},
+        {"\\x41 \\t\\r", "\\\\x41 \\\\t\\\\r"},
+        {"C:\\Users\\Padtrail\\", "C:\\Users\\Padtrail\\"},  // a Windows path reads as one
+        // Default-ignorable code points show nothing either.
+        {"\xCD\x8F\xEF\xB8\x8F\xE3\x85\xA4\xE1\x85\x9F\xEF\xBE\xA0\xE1\xA0\x8B\xE1\x9E\xB4"
+         "\xF3\xA0\x84\x80",
+         "\\u{034F}\\u{FE0F}\\u{3164}\\u{115F}\\u{FFA0}\\u{180B}\\u{17B4}\\u{E0100}"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(tools::printable(row.text), row.shown) << row.shown;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>  // std::exchange
 
+#include "printable.h"
+
 namespace padtrail_live {
 
 namespace {
@@ -51,7 +53,9 @@ void InputDevices::open_first_controller() {
         if (controller_) {
             controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
             const char* name = SDL_GameControllerName(controller_);
-            controller_name_ = name ? name : "game controller";
+            // A device names itself: shown so it cannot pass for other text,
+            // and cut short, at a character's boundary, to fit the status bar.
+            controller_name_ = name ? tools::printable(name, 60) : "game controller";
         }
     }
 }

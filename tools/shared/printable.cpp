@@ -6,17 +6,19 @@ namespace tools {
 
 namespace {
 
-// Unicode's format characters (general category Cf) and its two line breaks
-// other than line feed: invisible, or they reorder what follows, so a word
-// holding one could pass for another on a terminal.
+// Unicode's format characters (general category Cf), its default-ignorable
+// code points (variation selectors, fillers, tags: nothing shows for them)
+// and its two line breaks other than line feed: invisible, or they reorder
+// what follows, so a word holding one could pass for another on a terminal.
 bool invisible(char32_t code) {
     static constexpr char32_t ranges[][2] = {
-        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
-        {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
-        {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
-        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
-        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-        {0xE0020, 0xE007F},
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+        {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+        {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+        {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
     };
     for (const auto& range : ranges)
         if (code >= range[0] && code <= range[1])
@@ -76,6 +78,15 @@ std::string printable(std::string_view text, std::size_t limit) {
             i += run;
             continue;
         }
+        // A backslash that would start one of these escapes is escaped itself,
+        // so the text "\\n" never shows as a line feed does; any other stays as
+        // it is, and a Windows path reads as one.
+        if (run == 1 && code == '\\' && i + 1 < size && std::string_view("\\nrtux").find(text[i + 1]) !=
+                                                 std::string_view::npos) {
+            shown += "\\\\";
+            ++i;
+            continue;
+        }
         if (run) {
             shown.append(text.substr(i, run));
             i += run;
@@ -94,6 +105,15 @@ std::string printable(std::string_view text, std::size_t limit) {
     if (i < size)
         shown += fmt::format("... ({} bytes)", size);
     return shown;
+}
+
+std::string character_prefix(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes)
+        return std::string(text);
+    // A continuation byte at the cut belongs to the character before it.
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return std::string(text.substr(0, bytes));
 }
 
 }  // namespace tools

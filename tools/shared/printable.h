@@ -9,8 +9,13 @@ namespace tools {
 // Control characters and bytes that are not UTF-8 become \xNN escapes (tab,
 // line feed and carriage return \t, \n, \r); characters that are invisible or
 // reorder the text (a zero-width space, a right-to-left override) become
-// \u{XXXX}; text longer than `limit` bytes is cut there and ends in
-// "... (N bytes)".
+// \u{XXXX}, as do default-ignorable ones (variation selectors, fillers); a
+// backslash that would read as the start of an escape becomes \\; text
+// longer than `limit` bytes is cut there and ends in "... (N bytes)".
 std::string printable(std::string_view text, std::size_t limit = 200);
+
+// The longest start of `text` of at most `bytes` bytes that ends at a UTF-8
+// character's boundary.
+std::string character_prefix(std::string_view text, std::size_t bytes);
 
 }  // namespace tools
