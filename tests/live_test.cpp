@@ -1911,6 +1911,22 @@ TEST(LiveClock, AReplayGivesEachTickItsDirectives) {
             playing.push_back(last.playing());
         EXPECT_EQ(playing, end.playing) << script::format_directive(end.last);
     }
+    // Waits pass in whole ticks, what one overshot taken from the next: the
+    // game's clock follows the script's within a tick, however short its waits.
+    const struct {
+        double first, each;
+        int count, ticks;
+    } waits[] = {{0.2, 0.001, 120, 39}, {0.2, 0.025, 12, 60}, {0.0, 0.004, 5, 3}};
+    for (const auto& row : waits) {
+        std::vector<Directive> script{{.kind = Kind::wait, .seconds = row.first}};
+        for (int i = 0; i < row.count; ++i)
+            script.push_back({.kind = Kind::wait, .seconds = row.each});
+        padtrail_live::Replay waited(script);
+        int ticks = 0;
+        for (Directive d; waited.next(d);)
+            ticks += d.kind == Kind::wait;
+        EXPECT_EQ(ticks, row.ticks) << row.count << " x " << row.each;
+    }
 }
 
 TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {

@@ -40,6 +40,10 @@ FramePacer::Clock::time_point FramePacer::next(Clock::time_point now, int fps) {
     return due_;
 }
 
+bool Replay::playing() const {
+    return next_ < directives_.size() || ticks_left_ > 0 || wait_left_ > kWaitCrumb;
+}
+
 bool Replay::next(script::Directive& d) {
     using Kind = script::Directive::Kind;
     for (;;) {
@@ -49,7 +53,7 @@ bool Replay::next(script::Directive& d) {
             d.count = 1;
             return true;
         }
-        if (wait_left_ > 0) {
+        if (wait_left_ > kWaitCrumb) {
             wait_left_ -= kTickSeconds;
             d = script::Directive{.kind = Kind::wait, .seconds = kTickSeconds};
             return true;
@@ -60,7 +64,7 @@ bool Replay::next(script::Directive& d) {
         if (here.kind == Kind::tick)
             ticks_left_ = here.count;
         else if (here.kind == Kind::wait)
-            wait_left_ = here.seconds;
+            wait_left_ += here.seconds;  // what the last wait overshot is owed back
         else if (here.kind != Kind::frame) {  // the window draws its own frames
             d = here;
             return true;

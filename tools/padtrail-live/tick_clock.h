@@ -63,12 +63,17 @@ class Replay {
     // tick ends with a tick of the script's input or a tick's worth of a wait.
     // False when the script has ended, and this tick is the devices'.
     bool next(script::Directive& d);
-    bool playing() const { return next_ < directives_.size() || ticks_left_ > 0 || wait_left_ > 0; }
+    bool playing() const;
 
   private:
+    // Less than this of a wait is rounding, not time: 0.025 s is three ticks.
+    static constexpr double kWaitCrumb = 1e-9;
+
     std::vector<script::Directive> directives_;
     std::size_t next_ = 0;
     int ticks_left_ = 0;
+    // A wait passes in whole ticks; what it overshot is taken from the next
+    // one, so the game's clock follows the script's within a tick.
     double wait_left_ = 0;
 };
 
