@@ -58,6 +58,13 @@ TEST(SessionScript, WhatTheWriterWritesReadsBackAsTheSameDirective) {
         {.kind = Kind::console, .text = "pdt_color_jump_icon \"#FF0000FF\""},
         {.kind = Kind::console, .text = "say \"two words\"  #not-a-comment"},
         {.kind = Kind::console, .text = "a\"b say"},  // a quote inside a word
+        // Typed lines whose words a naive quoting would change.
+        {.kind = Kind::console, .text = "pdt_posx \"3\"#0\"0"},
+        {.kind = Kind::console, .text = "pdt_posx #3 //4"},
+        {.kind = Kind::console, .text = "say \"// not a comment\" x//y"},
+        {.kind = Kind::console, .text = "say C:\\dir\\ \"back\\slash\\\" \\\"q"},
+        {.kind = Kind::console, .text = "say \"a\ttab\"\tand\t\"\""},
+        {.kind = Kind::console, .text = "say \"h\xC3\xA9 \xE2\x80\x8B\" \xF0\x9F\x8E\xAE\"x"},
         {.kind = Kind::mode, .mode = host::GameMode::online},
         {.kind = Kind::match, .flag = true},
         {.kind = Kind::car, .flag = false},

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console.h"  // host::split_words
 #include "printable.h"
 
 namespace script {
@@ -55,14 +56,63 @@ bool is_decimal(const std::string& word) {
 }
 
 // The line without its comment: a '#' at the start or after a blank, outside
-// double quotes, starts one.
+// double quotes, starts one. Inside them a backslash escapes a double quote
+// or a backslash.
 std::string without_comment(const std::string& line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"')
             quoted = !quoted;
+        else if (quoted && line[i] == '\\' && i + 1 < line.size() &&
+                 (line[i + 1] == '"' || line[i + 1] == '\\'))
+            ++i;
         else if (line[i] == '#' && !quoted && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
             return line.substr(0, i);
+    }
+    return line;
+}
+
+// A console directive's words as the script gives them: a word in double
+// quotes holds blanks and '#', with \" and \\ for a double quote and a
+// backslash; any other word runs to the next blank, as the console reads it.
+std::vector<std::string> console_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (text[i] == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    (text[i + 1] == '"' || text[i + 1] == '\\'))
+                    ++i;
+                word += text[i];
+            }
+            ++i;  // the closing quote
+        } else {
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+                word += text[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// The console line that the console reads as `words`: each in double quotes,
+// but for one holding a double quote, which the console takes only unquoted
+// (a word typed there never holds both a quote and a blank).
+std::string console_line(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        if (word.find('"') == std::string::npos)
+            line += '"' + word + '"';
+        else
+            line += word;
     }
     return line;
 }
@@ -223,6 +273,17 @@ std::vector<Directive> parse_script(const std::string& original,
             if (rest == std::string::npos)
                 return fail("expected: console LINE");
             d.text = line.substr(rest, line.find_last_not_of(" \t") + 1 - rest);
+            // Written as typed unless an escape made the words differ from
+            // what the console would read.
+            const std::vector<std::string> typed = console_words(d.text);
+            if (typed != host::split_words(d.text)) {
+                for (const std::string& word : typed)
+                    if (word.find('"') != std::string::npos &&
+                        word.find_first_of(" \t") != std::string::npos)
+                        return fail("console: a word cannot hold both a double quote and a blank: " +
+                                    shown_word(word));
+                d.text = console_line(typed);
+            }
         } else if (name == "mode") {
             d.kind = Directive::Kind::mode;
             if (!expect(1, "mode menu|training|offline|online"))

@@ -21,13 +21,18 @@ std::string format_directive(const Directive& d) {
         const std::vector<std::string> words = host::split_words(d.text);
         if (words.empty())
             return "";
+        // Every word in double quotes, its own quotes and backslashes escaped,
+        // so the script reads back exactly the words that were typed: a '#'
+        // or "//" in one is no comment.
         std::string line = "console";
         for (const std::string& word : words) {
-            // A word with a double quote in it came unquoted and holds no blank.
-            if (word.find('"') == std::string::npos)
-                line += " \"" + word + "\"";
-            else
-                line += " " + word;
+            line += " \"";
+            for (const char c : word) {
+                if (c == '"' || c == '\\')
+                    line += '\\';
+                line += c;
+            }
+            line += '"';
         }
         return line;
     }

@@ -12,8 +12,9 @@ namespace script {
 
 // The line `d` is written as (a tick's input in {fmt}'s shortest form, which
 // reads back to the same float; a console line's words each in double
-// quotes, so a '#' is no comment and blanks stay). Empty for a console
-// directive without words, which the console would ignore too.
+// quotes, their quotes and backslashes escaped, so a '#' is no comment and
+// the reader gets exactly the words typed). Empty for a console directive
+// without words, which the console would ignore too.
 std::string format_directive(const Directive& d);
 
 class SessionWriter {
