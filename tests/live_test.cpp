@@ -453,6 +453,21 @@ TEST_F(Live, F9NeverOverwritesARecording) {
     EXPECT_TRUE(second.starts_with("# recorded by padtrail-live from tick 12; replay with "
                                    "padtrail-host --screen 800x600\n"))
         << second;
+
+    // The screen it names is the one the plugin was told of: the window's at
+    // the plugin's last load, whatever size was asked for.
+    std::filesystem::current_path(folder.path());
+    Start(options);
+    SDL_SetWindowSize(app->window(), 900, 500);
+    ASSERT_TRUE(app->frame(1));
+    Tap(SDLK_F5);
+    Tap(SDLK_F9);
+    Tap(SDLK_F9);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    std::filesystem::current_path(before);
+    EXPECT_NE(ReadFile(Path("padtrail-live-recording-3.txt")).find("--screen 900x500\n"),
+              std::string::npos)
+        << ReadFile(Path("padtrail-live-recording-3.txt"));
 }
 
 #ifndef _WIN32

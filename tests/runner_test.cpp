@@ -1645,6 +1645,30 @@ TEST_F(Runner, WithoutDataAScriptKeepsToPadtrailDataAndItsSavedSettings) {
               std::string::npos);
     EXPECT_NE(ReadFile(Path("padtrail-data/cfg/Padtrail.cfg")).find("pdt_size \"250\""),
               std::string::npos);
+
+    // A padtrail-live recording draws the settings it holds, on a data folder
+    // of its own, and leaves the saved ones as they were; --data asks for
+    // the saved ones.
+    const std::string saved = ReadFile(Path("padtrail-data/cfg/Padtrail.cfg"));
+    std::ofstream(Path("recording.txt"))
+        << "\xEF\xBB\xBF# recorded by padtrail-live; replay with padtrail-host --screen 1280x720\n"
+           "console \"pdt_size\" \"200\"\nwait 1\nframe 1\n";
+    const struct {
+        std::vector<std::string> more;
+        const char* drawn;
+    } rows[] = {{{}, R"("op":"DrawBox","size":[200,200]})"},
+                {{"--data", "padtrail-data"}, R"("op":"DrawBox","size":[250,250]})"}};
+    for (const auto& row : rows) {
+        std::vector<std::string> args = {"recording.txt", "--trace", "trace.jsonl"};
+        args.insert(args.end(), row.more.begin(), row.more.end());
+        std::filesystem::current_path(folder.path());
+        const int replayed = Run(args);
+        std::filesystem::current_path(before);
+        ASSERT_EQ(replayed, 0) << err.str();
+        EXPECT_NE(ReadFile(Path("trace.jsonl")).find(row.drawn), std::string::npos) << row.drawn;
+    }
+    EXPECT_EQ(ReadFile(Path("padtrail-data/cfg/Padtrail.cfg")).find("pdt_size \"200\""),
+              std::string::npos);
 }
 
 TEST_F(Runner, GameStateDirectives) {

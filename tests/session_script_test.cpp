@@ -151,7 +151,8 @@ TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
     const auto path = folder.path() / "recorded.txt";
     script::SessionWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.start(path, "# header\n", error)) << error;
+    ASSERT_TRUE(writer.start(path, error)) << error;
+    writer.header("# header\n");
     auto tick = [&](float steer, bool jump = false) {
         writer.write(Directive{.kind = Kind::tick, .steer = steer, .jump = jump});
     };
@@ -186,7 +187,7 @@ TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
     EXPECT_TRUE(never.stop(error));
     // A place it cannot write: it says why, at the start.
     script::SessionWriter nowhere;
-    EXPECT_FALSE(nowhere.start(folder.path() / "missing" / "x.txt", "", error));
+    EXPECT_FALSE(nowhere.start(folder.path() / "missing" / "x.txt", error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 

@@ -13,7 +13,9 @@
 #include "output_file.h"
 #include "pre_run_check.h"
 #include "printable.h"
+#include "scratch_folder.h"
 #include "session.h"
+#include "session_writer.h"
 
 namespace runner {
 
@@ -82,6 +84,18 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     // The demo keeps to a data folder of its own, fresh each time, so its
     // pictures are the same on every machine.
     const bool fresh_data = demo && !options.data;
+    // A padtrail-live recording holds every setting it was played with: on a
+    // data folder of its own, so no saved settings load over them (and the
+    // player's are not changed); --data names one to use.
+    tools::ScratchFolder replay_data;
+    if (!options.data && !demo && script::is_recording(*options.session)) {
+        std::string message;
+        if (!replay_data.create("padtrail-host-replay", message)) {
+            err << "padtrail-host: no data folder for the recording: " << message << "\n";
+            return 1;
+        }
+        options.data = replay_data.path();
+    }
     const fs::path out_folder = options.png_dir.value_or("padtrail-out");
     if (!options.data)
         options.data = demo ? out_folder / "demo-data" : fs::path("padtrail-data");

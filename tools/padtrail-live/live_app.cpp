@@ -103,10 +103,12 @@ int LiveApp::open() {
             recorder_.write(
                 Directive{.kind = Directive::Kind::console, .text = name + " \"" + value + "\""});
     };
-    if (!plugin_.load(*host_)) {
+    if (!load_module()) {
         err_ << "padtrail-live: " << plugin_.failure() << "\n";
         return 1;
     }
+    recorder_.header(fmt::format("{}; replay with padtrail-host --screen {}x{}\n",
+                                 script::kRecordingMark, told_screen_.X, told_screen_.Y));
     // The settings exist from here on: a recording holds them from its start.
     record_state();
     windows_.show_settings(options_.settings_window);
@@ -137,11 +139,8 @@ bool LiveApp::open_outputs() {
         return false;
     if (options_.record) {
         std::string error;
-        if (!recorder_.start(*options_.record,
-                             fmt::format("# recorded by padtrail-live; replay with padtrail-host "
-                                         "--screen {}x{}\n",
-                                         options_.size.X, options_.size.Y),
-                             error)) {
+        // Its header follows once the plugin knows its screen.
+        if (!recorder_.start(*options_.record, error)) {
             err_ << "padtrail-live: --record: cannot write "
                  << tools::printable(options_.record->string()) << ": " << error << "\n";
             return false;

@@ -77,6 +77,8 @@ class LiveApp {
     void run_console_line(const std::string& line);
     // The game state and every setting, as a recording starts with them.
     void record_state();
+    // Loads the module, which learns the screen's size; false as plugin_ says.
+    bool load_module();
     void load_plugin();
     void reload_plugin();
     void toggle_recording();
@@ -130,6 +132,7 @@ class LiveApp {
     // Centred, as it would have opened, when it opened as the overlay.
     Vector2 normal_position_{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
     Vector2 overlay_asked_;  // the size the overlay was last given
+    Vector2 told_screen_;    // the screen the plugin was told of at its last load
     bool moving_window_ = false;
     Vector2 grab_pointer_;  // where the drag began, on the screen
     Vector2 grab_window_;

@@ -54,8 +54,15 @@ void LiveApp::input_tick() {
 }
 
 // A load that fails is not recorded; the console says why.
+bool LiveApp::load_module() {
+    if (!plugin_.load(*host_))
+        return false;
+    told_screen_ = host_->game.screen_size;
+    return true;
+}
+
 void LiveApp::load_plugin() {
-    if (plugin_.load(*host_))
+    if (load_module())
         recorder_.write(Directive{.kind = Directive::Kind::load});
     else
         host_->console.host_message(plugin_.failure());
@@ -66,7 +73,7 @@ void LiveApp::load_plugin() {
 void LiveApp::reload_plugin() {
     if (plugin_.plugin())
         play(Directive{.kind = Directive::Kind::unload});
-    if (plugin_.load(*host_))
+    if (load_module())
         recorder_.write(Directive{.kind = Directive::Kind::load});
     else
         host_->console.host_message(plugin_.failure() + " (F5 tries again)");
@@ -105,14 +112,13 @@ void LiveApp::toggle_recording() {
     // window is recording.
     const fs::path path = next_numbered_file("padtrail-live-recording-", ".txt");
     // A recording started now starts from the game state and the settings of now.
-    if (!recorder_.start(path,
-                         fmt::format("# recorded by padtrail-live from tick {}; replay with "
-                                     "padtrail-host --screen {}x{}\n",
-                                     ticks_, options_.size.X, options_.size.Y),
-                         error)) {
+    if (!recorder_.start(path, error)) {
         host_->console.host_message("recording: cannot write " + path.string() + ": " + error);
         return;
     }
+    recorder_.header(fmt::format("{} from tick {}; replay with padtrail-host --screen {}x{}\n",
+                                 script::kRecordingMark, ticks_, told_screen_.X,
+                                 told_screen_.Y));
     record_state();
     host_->console.host_message("recording to " + fs::absolute(path).string());
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstring>  // std::memcmp
+#include <fstream>
 
 #include "console.h"  // host::split_words
 
@@ -52,15 +53,23 @@ std::string format_directive(const Directive& d) {
     return "";
 }
 
-bool SessionWriter::start(const std::filesystem::path& path, const std::string& header,
-                          std::string& error) {
+bool is_recording(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string start(3 + kRecordingMark.size(), '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(file.gcount()));
+    if (start.starts_with("\xEF\xBB\xBF"))
+        start.erase(0, 3);
+    return start.starts_with(kRecordingMark);
+}
+
+bool SessionWriter::start(const std::filesystem::path& path, std::string& error) {
     run_.count = 0;
     if (!file_.prepare(path)) {
         error = file_.failure();
         return false;
     }
     path_ = path;
-    file_.write(header);
     return true;
 }
 

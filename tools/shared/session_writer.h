@@ -4,6 +4,7 @@
 // of ticks of the same input collapse into one `tick N ...` line.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "output_file.h"
 #include "session_script.h"
@@ -17,10 +18,20 @@ namespace script {
 // without words, which the console would ignore too.
 std::string format_directive(const Directive& d);
 
+// How a padtrail-live recording's first line starts: padtrail-host replays such
+// a script on a data folder of its own, so the recorded settings are drawn
+// and no saved ones load over them.
+inline constexpr std::string_view kRecordingMark = "# recorded by padtrail-live";
+
+// Whether the script at `path` starts as a recording (after a byte-order mark).
+bool is_recording(const std::filesystem::path& path);
+
 class SessionWriter {
   public:
     // Starts a script; false with `error` set when FILE cannot be written.
-    bool start(const std::filesystem::path& path, const std::string& header, std::string& error);
+    bool start(const std::filesystem::path& path, std::string& error);
+    // Its first lines, before any directive: what made it and how to replay it.
+    void header(const std::string& text) { file_.write(text); }
     // Ends it; false with `error` set when anything was lost.
     bool stop(std::string& error);
     bool recording() const { return file_.is_prepared(); }
