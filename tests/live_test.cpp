@@ -470,6 +470,30 @@ TEST_F(Live, F9NeverOverwritesARecording) {
         << ReadFile(Path("padtrail-live-recording-3.txt"));
 }
 
+// F9 never cuts short the recording --record asked for: it says so, and the
+// status bar says whose recording runs.
+TEST_F(Live, F9LeavesTheRecordingAskedForAlone) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    padtrail_live::Options options;
+    options.record = Path("recording.txt");
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_NE(app->status().find("| recording --record |"), std::string::npos) << app->status();
+    Tap(SDLK_F9);
+    EXPECT_TRUE(Said("--record is recording to " + Path("recording.txt") +
+                     " until the window closes; F9 starts no other"));
+    Tap(SDLK_F9);
+    SDL_Delay(260);
+    ASSERT_TRUE(app->frame(3));
+    EXPECT_NE(app->status().find("| recording --record |"), std::string::npos) << app->status();
+    ASSERT_EQ(app->close(), 0) << err.str();
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(Path("padtrail-live-recording-1.txt")));
+    EXPECT_TRUE(ReadFile(Path("recording.txt")).ends_with("tick 3 0 0 0\nframe 1\n"))
+        << ReadFile(Path("recording.txt"));
+}
+
 #ifndef _WIN32
 // A recording the disk cannot take is named as F9's, whether F9 stops it (the
 // console says so then) or the exit does; either way the exit status is 1.
@@ -2468,6 +2492,25 @@ TEST(LiveOutputs, OneThatCannotBeMadeIsNamedWithItsReason) {
     EXPECT_EQ(err.str(), "padtrail-live: --screenshot: cannot make the picture: error while "
                          "writing to output stream\n");
     EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
+// F12's number is taken before its picture is made, as F9's is: another
+// window's F12 at the same moment never picks the same one.
+TEST_F(Live, F12TakesItsNumberBeforeMakingThePicture) {
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    Start();
+    ASSERT_TRUE(app->frame(1));
+    bool held = false;
+    failing_calls::armed().while_png_encodes = [&] {
+        held = atomic_file::writer_holds("padtrail-live-screenshot-1.png");
+    };
+    Tap(SDLK_F12);
+    failing_calls::armed() = {};
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(Said("screenshot " + Path("padtrail-live-screenshot-1.png")));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    std::filesystem::current_path(before);
 }
 
 // The renderer is Dear ImGui's for OpenGL 3.0 (GLSL 1.30): that is the

@@ -32,6 +32,7 @@ struct Armed {
     int webp_errors = 1 << 30;           // this many of them
     std::size_t webp_encoded_bytes = 0;  // frames come out this long, zeros, none encoded
     bool png_write_error = false;        // cairo cannot write a PNG
+    std::function<void()> while_png_encodes;  // runs as cairo starts to write one
     // SDL, each failing with its reason when it is not empty:
     std::string sdl_refusal;         // SDL_Init
     bool offscreen = false;          // SDL_Init works, with SDL's invisible driver

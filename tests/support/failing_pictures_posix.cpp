@@ -41,5 +41,7 @@ extern "C" cairo_status_t cairo_surface_write_to_png_stream(cairo_surface_t* sur
                                                             void* closure) {
     static const auto next = real<cairo_status_t (*)(cairo_surface_t*, cairo_write_func_t, void*)>(
         "cairo_surface_write_to_png_stream");
+    if (armed().while_png_encodes)
+        armed().while_png_encodes();
     return armed().png_write_error ? CAIRO_STATUS_WRITE_ERROR : next(surface, write, closure);
 }

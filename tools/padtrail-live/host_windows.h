@@ -26,6 +26,7 @@ struct LiveStatus {
     Stick stick;          // at the last tick
     double frame_ms = 0;  // 0: none timed yet
     bool recording = false;
+    bool recording_asked = false;  // the recording is --record's, for the whole session
     bool plugin_loaded = false;
     std::string load_failure;  // why the module last failed to load
 };

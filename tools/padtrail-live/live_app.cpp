@@ -162,10 +162,10 @@ int LiveApp::close() {
     }
     std::string error;
     const fs::path recorded = recorder_.path();
+    const bool asked = recording_asked();
     if (!recorder_.stop(error))
-        failures_.push_back(tools::cannot_write(
-            options_.record && recorded == *options_.record ? "--record" : "recording", recorded,
-            error));
+        failures_.push_back(
+            tools::cannot_write(asked ? "--record" : "recording", recorded, error));
     if (trace_.is_prepared() && !trace_.commit())
         failures_.push_back(tools::cannot_write("--trace", *options_.trace, trace_.failure()));
     replay_data_.remove();  // after the plugin's last save into it
@@ -284,6 +284,7 @@ LiveStatus LiveApp::live_status() const {
     now.stick = last_stick_;
     now.frame_ms = frame_ms_;
     now.recording = recorder_.recording();
+    now.recording_asked = now.recording && recording_asked();
     now.plugin_loaded = plugin_.plugin() != nullptr;
     now.load_failure = plugin_.failure();
     return now;
@@ -325,12 +326,20 @@ bool LiveApp::write_screenshot() {
 // F12: the window as it shows, to a new numbered PNG in the current folder;
 // the console says where, or why not.
 bool LiveApp::write_screenshot_file() {
+    // The number is claimed before the picture is made, as F9's is: another
+    // window's F12 at the same moment takes the next.
     const fs::path path = next_numbered_file("padtrail-live-screenshot-", ".png");
+    tools::OutputFile file;
     std::string bytes, error;
-    if (!pictures::encode_png(window_.read_back(), bytes, error) ||
-        !atomic_file::replace_file(path, bytes, false, error)) {
+    if (file.prepare(path)) {
+        if (pictures::encode_png(window_.read_back(), bytes, error))
+            file.write(bytes);
+        else
+            file.abandon();
+    }
+    if (!error.empty() || !file.commit()) {
         host_->console.host_message("screenshot: cannot write " + tools::printable(path.string()) +
-                                    ": " + error);
+                                    ": " + (error.empty() ? file.failure() : error));
         return false;
     }
     host_->console.host_message("screenshot " + fs::absolute(path).string());

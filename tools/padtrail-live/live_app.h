@@ -81,7 +81,11 @@ class LiveApp {
     bool load_module();
     void load_plugin();
     void reload_plugin();
+    // F9: starts or stops a numbered recording; --record's goes on to the end.
     void toggle_recording();
+    bool recording_asked() const {
+        return recorder_.recording() && options_.record && recorder_.path() == *options_.record;
+    }
     bool write_screenshot();
     bool write_screenshot_file();
     LiveStatus live_status() const;

@@ -97,6 +97,13 @@ void LiveApp::record_state() {
 
 void LiveApp::toggle_recording() {
     std::string error;
+    if (recording_asked()) {
+        // The whole session was asked for: a key pressed by habit never cuts it short.
+        host_->console.host_message("--record is recording to " +
+                                    fs::absolute(recorder_.path()).string() +
+                                    " until the window closes; F9 starts no other");
+        return;
+    }
     if (recorder_.recording()) {
         const fs::path path = recorder_.path();
         if (!recorder_.stop(error)) {

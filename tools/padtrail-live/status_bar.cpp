@@ -116,7 +116,9 @@ std::vector<std::string> HostWindows::status_fields(host::Game& game, const Live
     fields.push_back(fmt::format("stick {:+.2f} {:+.2f}{}", shown_stick_.steer, shown_stick_.pitch,
                                  shown_stick_.jump ? " jump" : "     "));
     fields.push_back(fmt::format("tick {}", shown_ticks_));
-    fields.push_back(fmt::format("recording {}", now.recording ? "on" : "off"));
+    fields.push_back(fmt::format("recording {}", !now.recording        ? "off"
+                                                 : now.recording_asked ? "--record"
+                                                                       : "on"));
     // Before the first frame is timed there is no frame time to show.
     fields.push_back(shown_frame_ms_ > 0 ? fmt::format("{:.1f} ms", shown_frame_ms_) : "-- ms");
     return fields;
