@@ -17,10 +17,10 @@ SystemCalls& system_calls() {
             return std::fwrite(data, 1, size, file);
         },
         [](std::FILE* file) { return std::fflush(file); },
+        system::sync,
         [](std::FILE* file) { return std::fclose(file); },
-        [](const fs::path& from, const fs::path& to, std::error_code& error) {
-            fs::rename(from, to, error);
-        },
+        system::rename,
+        system::sync_folder,
         system::set_mode,
     };
     return calls;
@@ -33,6 +33,21 @@ bool AtomicFile::begin(const fs::path& target, bool text) {
     std::error_code error;
     const fs::file_status old = fs::status(target, error);
     const bool replacing = fs::is_regular_file(old);
+    if (replacing) {
+        // A file its owner made read-only, or that this writer may not write
+        // (immutable, another's), is theirs to keep: the rename would not ask.
+        if ((old.permissions() & fs::perms::owner_write) == fs::perms::none) {
+            fail("the file is read-only");
+            return false;
+        }
+        // Opening for update writes nothing; it asks whether this writer may.
+        std::FILE* probe = system::open_for_update(target);
+        if (!probe) {
+            fail(std::strerror(errno));
+            return false;
+        }
+        std::fclose(probe);
+    }
     remove_stale_temporaries(target);
     // Owner-only until the old file's own permissions are given, before the
     // first byte: a private file is never readable by others, not even for a
@@ -80,6 +95,10 @@ bool AtomicFile::commit() {
         return false;
     if (system_calls().flush(file_) != 0)
         fail(std::strerror(errno));
+    // Before the rename: a file system may otherwise keep the new name and
+    // not yet the content after a crash.
+    if (failure_.empty() && !system_calls().sync(file_))
+        fail(std::strerror(errno));
     if (system_calls().close(file_) != 0)
         fail(std::strerror(errno));
     file_ = nullptr;
@@ -88,6 +107,8 @@ bool AtomicFile::commit() {
         system_calls().rename(temporary_, target_, error);
         if (error)
             fail(error.message());
+        else
+            system_calls().sync_folder(target_.parent_path());
     }
     const bool ok = failure_.empty();
     abandon();
@@ -116,21 +137,6 @@ bool replace_file(const fs::path& path, std::string_view content, bool text, std
     if (!refusal.empty()) {
         reason = refusal;
         return false;
-    }
-    std::error_code error;
-    const fs::file_status old = fs::status(target, error);
-    if (fs::is_regular_file(old)) {
-        if ((old.permissions() & fs::perms::owner_write) == fs::perms::none) {
-            reason = "the file is read-only";
-            return false;
-        }
-        // Opening for update writes nothing; it asks whether this writer may.
-        std::FILE* probe = system::open_for_update(target);
-        if (!probe) {
-            reason = std::strerror(errno);
-            return false;
-        }
-        std::fclose(probe);
     }
     AtomicFile file;
     if (file.begin(target, text)) {

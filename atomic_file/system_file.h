@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace atomic_file::system {
 
@@ -25,6 +26,21 @@ int hold(std::FILE* file, const std::filesystem::path& temporary);
 
 // Closes a handle `hold` returned.
 void let_go(int held);
+
+// Has the system write the file's content through to its disk (fsync;
+// FlushFileBuffers on Windows). False, with errno set, when it cannot.
+bool sync(std::FILE* file);
+
+// Renames `from` over `to`; on Windows written through, so the new name is on
+// the disk when it returns.
+void rename(const std::filesystem::path& from, const std::filesystem::path& to,
+            std::error_code& error);
+
+// Has the system write the names in `folder` (empty: the current one)
+// through to its disk, after a rename there; where a folder cannot be synced
+// (Windows, whose rename is written through), nothing. A failure changes
+// nothing already renamed, so none is reported.
+void sync_folder(const std::filesystem::path& folder);
 
 // Gives the open file `mode` at once.
 bool set_mode(std::FILE* file, const std::filesystem::path& path, std::filesystem::perms mode);

@@ -70,6 +70,23 @@ void let_go(int held) {
     ::close(held);
 }
 
+bool sync(std::FILE* file) {
+    return ::fsync(::fileno(file)) == 0;
+}
+
+void rename(const fs::path& from, const fs::path& to, std::error_code& error) {
+    fs::rename(from, to, error);
+}
+
+void sync_folder(const fs::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const int ignored = ::fsync(fd);
+    ::close(fd);
+}
+
 bool set_mode(std::FILE* file, const fs::path&, fs::perms mode) {
     return ::fchmod(::fileno(file), static_cast<mode_t>(mode & fs::perms::mask)) == 0;
 }

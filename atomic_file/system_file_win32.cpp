@@ -2,6 +2,7 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,6 +36,26 @@ int hold(std::FILE*, const fs::path& temporary) {
 
 void let_go(int held) {
     ::_close(held);
+}
+
+bool sync(std::FILE* file) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE || !::FlushFileBuffers(handle)) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+void rename(const fs::path& from, const fs::path& to, std::error_code& error) {
+    error.clear();
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+}
+
+void sync_folder(const fs::path&) {
+    // The rename was written through.
 }
 
 bool set_mode(std::FILE*, const fs::path& path, fs::perms mode) {

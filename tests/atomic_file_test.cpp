@@ -58,6 +58,14 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
              };
          },
          std::strerror(ENOSPC)},
+        {"the content not put on the disk",
+         [](atomic_file::SystemCalls& calls) {
+             calls.sync = [](std::FILE*) {
+                 errno = EIO;
+                 return false;
+             };
+         },
+         std::strerror(EIO)},
         {"an error at the close",
          [](atomic_file::SystemCalls& calls) {
              calls.close = [](std::FILE* file) {
@@ -95,6 +103,39 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
         EXPECT_EQ(ReadBytes(target), replaced ? "the new settings\n" : "the old settings\n")
             << row.fault;
         EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"}) << row.fault;
+    }
+
+    // Whole across a power cut: the content is on the disk before the name
+    // leads to it, and the folder's new name after.
+    {
+        FaultyCalls faulty;
+        static std::vector<std::string> calls;
+        calls.clear();
+        atomic_file::system_calls().flush = [](std::FILE* file) {
+            calls.push_back("flush");
+            return std::fflush(file);
+        };
+        atomic_file::system_calls().sync = [](std::FILE* file) {
+            calls.push_back("sync");
+            return atomic_file::system::sync(file);
+        };
+        atomic_file::system_calls().close = [](std::FILE* file) {
+            calls.push_back("close");
+            return std::fclose(file);
+        };
+        atomic_file::system_calls().rename = [](const fs::path& from, const fs::path& to,
+                                                std::error_code& error) {
+            calls.push_back("rename");
+            atomic_file::system::rename(from, to, error);
+        };
+        atomic_file::system_calls().sync_folder = [](const fs::path& synced) {
+            calls.push_back("sync " + synced.filename().string());
+        };
+        std::string reason;
+        ASSERT_TRUE(atomic_file::replace_file(target, "synced\n", false, reason)) << reason;
+        EXPECT_EQ(calls, (std::vector<std::string>{"flush", "sync", "close", "rename",
+                                                   "sync " + folder.path().filename().string()}));
+        EXPECT_EQ(ReadBytes(target), "synced\n");
     }
 
     // Begun again before it was committed: the first content is dropped with

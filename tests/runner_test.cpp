@@ -301,7 +301,7 @@ TEST_F(Runner, BadArguments) {
         {{"--bogus"}, 2, "unknown option --bogus (see --help)"},
         {{"-x"}, 2, "unknown option -x (see --help)"},
         {{binary}, 2, "unknown option --\\x01\\x7Fxxx"},
-        {{"--bogus\t\r\n\x1b"}, 2, "unknown option --bogus\\t\\r\\n\\x1B (see --help)"},
+        {{"--bogus\t\r\n\x1b"}, 2, "unknown option --bogus\\x09\\x0D\\x0A\\x1B (see --help)"},
         {{"--screen", "big"}, 2, "--screen takes WIDTHxHEIGHT"},
         {{"--screen", "0x480"}, 2, "--screen takes WIDTHxHEIGHT"},
         {{"--screen", "640x0"}, 2, "--screen takes WIDTHxHEIGHT"},
@@ -591,6 +591,9 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
     std::ofstream(Path("file.txt")) << "a file";
     std::ofstream(Path("session.txt")) << "tick 1 0 0 0\nframe 1\n";
     std::filesystem::create_hard_link(Path("session.txt"), Path("hard.txt"));
+    // A file its owner made read-only is theirs to keep.
+    std::ofstream(Path("kept.txt")) << "kept";
+    std::filesystem::permissions(Path("kept.txt"), std::filesystem::perms(0444));
 #ifndef _WIN32
     const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -616,6 +619,10 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
         {{"--png-dir", Path("file.txt")}, "--png-dir: cannot write in " + Path("file.txt")},
         {{"--crop", "5000,5000,100,100"}, "--crop 5000,5000,100,100 lies outside the 1920x1080"},
         {{"--crop", "-100,0,100,10"}, "lies outside"},
+        {{"--trace", Path("kept.txt")},
+         "--trace: cannot write " + Path("kept.txt") + ": the file is read-only"},
+        {{"--log", Path("kept.txt")}, "--log: cannot write " + Path("kept.txt") + ": the file is"},
+        {{"--animation", Path("kept.txt")}, "--animation: cannot write " + Path("kept.txt")},
 #ifndef _WIN32
         {{"--trace", "/proc/padtrail"}, "--trace: cannot write /proc/padtrail: "},
         {{"--log", Path("socket")}, "--log: cannot write " + Path("socket") + ": it is a socket"},
@@ -641,6 +648,7 @@ TEST_F(Runner, EveryOutputPlaceIsCheckedBeforeTheSessionRuns) {
                                       Path("file.txt") + ": "))
         << err.str();
     EXPECT_EQ(ReadFile(Path("file.txt")), "a file");
+    EXPECT_EQ(ReadFile(Path("kept.txt")), "kept");
 #ifndef _WIN32
     close(listening);
 #endif

@@ -35,9 +35,9 @@ TEST(Printable, EscapesEachCharacterOnceAndStopsAtTheTextsEnd) {
         {std::string_view(cut.data(), 5), "name\\xC3"},
         {std::string_view(cut.data(), 6), "name\xC3\xA9"},
         {"a\\u{200B}", "a\\\\u{200B}"},
-        {"one\\ntwo\\\\", "one\\\\ntwo\\\\\\"},
-        {"\\x41 \\t\\r", "\\\\x41 \\\\t\\\\r"},
-        {"C:\\Users\\Padtrail\\", "C:\\Users\\Padtrail\\"},  // a Windows path reads as one
+        {"one\ntwo\\x0A\\\\", "one\\x0Atwo\\\\x0A\\\\\\"},
+        {"\\x41 \\xG1 \\u{ \\n\\t\tx", "\\\\x41 \\xG1 \\\\u{ \\n\\t\\x09x"},
+        {"C:\\users\\root\\Temp\\xavier\\", "C:\\users\\root\\Temp\\xavier\\"},  // a Windows path
         // Default-ignorable code points show nothing either.
         {"\xCD\x8F\xEF\xB8\x8F\xE3\x85\xA4\xE1\x85\x9F\xEF\xBE\xA0\xE1\xA0\x8B\xE1\x9E\xB4"
          "\xF3\xA0\x84\x80",

@@ -26,12 +26,12 @@ struct Armed {
     int resolve_error = 0;  // each path resolved to its real one fails so
     bool noexec = false;    // each file system, wherever it is, says it is noexec
     // Pictures, wherever they are written or read:
-    bool webp_wrong_version = false;     // libwebp is not the one built against
-    int webp_encode_error = 0;           // frames libwebp encodes fail with this code:
-    int webp_encodes_before_error = 0;   // after this many,
-    int webp_errors = 1 << 30;           // this many of them
-    std::size_t webp_encoded_bytes = 0;  // frames come out this long, zeros, none encoded
-    bool png_write_error = false;        // cairo cannot write a PNG
+    bool webp_wrong_version = false;          // libwebp is not the one built against
+    int webp_encode_error = 0;                // frames libwebp encodes fail with this code:
+    int webp_encodes_before_error = 0;        // after this many,
+    int webp_errors = 1 << 30;                // this many of them
+    std::size_t webp_encoded_bytes = 0;       // frames come out this long, zeros, none encoded
+    bool png_write_error = false;             // cairo cannot write a PNG
     std::function<void()> while_png_encodes;  // runs as cairo starts to write one
     // SDL, each failing with its reason when it is not empty:
     std::string sdl_refusal;         // SDL_Init

@@ -164,8 +164,7 @@ int LiveApp::close() {
     const fs::path recorded = recorder_.path();
     const bool asked = recording_asked();
     if (!recorder_.stop(error))
-        failures_.push_back(
-            tools::cannot_write(asked ? "--record" : "recording", recorded, error));
+        failures_.push_back(tools::cannot_write(asked ? "--record" : "recording", recorded, error));
     if (trace_.is_prepared() && !trace_.commit())
         failures_.push_back(tools::cannot_write("--trace", *options_.trace, trace_.failure()));
     replay_data_.remove();  // after the plugin's last save into it

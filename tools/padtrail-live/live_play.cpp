@@ -124,8 +124,7 @@ void LiveApp::toggle_recording() {
         return;
     }
     recorder_.header(fmt::format("{} from tick {}; replay with padtrail-host --screen {}x{}\n",
-                                 script::kRecordingMark, ticks_, told_screen_.X,
-                                 told_screen_.Y));
+                                 script::kRecordingMark, ticks_, told_screen_.X, told_screen_.Y));
     record_state();
     host_->console.host_message("recording to " + fs::absolute(path).string());
 }

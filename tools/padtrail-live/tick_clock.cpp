@@ -64,7 +64,7 @@ bool Replay::next(script::Directive& d) {
         if (here.kind == Kind::tick)
             ticks_left_ = here.count;
         else if (here.kind == Kind::wait)
-            wait_left_ += here.seconds;  // what the last wait overshot is owed back
+            wait_left_ += here.seconds;       // what the last wait overshot is owed back
         else if (here.kind != Kind::frame) {  // the window draws its own frames
             d = here;
             return true;

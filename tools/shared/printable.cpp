@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>  // std::isxdigit
+
 namespace tools {
 
 namespace {
@@ -64,6 +66,16 @@ std::size_t utf8_sequence(std::string_view text, char32_t& code) {
     return length;
 }
 
+// Whether what follows a backslash would make it read as an escape: another
+// backslash, "u{", or "x" and two hexadecimal digits.
+bool starts_an_escape(std::string_view after) {
+    const auto hex = [&](std::size_t i) {
+        return i < after.size() && std::isxdigit(static_cast<unsigned char>(after[i]));
+    };
+    return after.starts_with('\\') || after.starts_with("u{") ||
+           (after.starts_with('x') && hex(1) && hex(2));
+}
+
 }  // namespace
 
 std::string printable(std::string_view text, std::size_t limit) {
@@ -78,11 +90,10 @@ std::string printable(std::string_view text, std::size_t limit) {
             i += run;
             continue;
         }
-        // A backslash that would start one of these escapes is escaped itself,
-        // so the text "\\n" never shows as a line feed does; any other stays as
-        // it is, and a Windows path reads as one.
-        if (run == 1 && code == '\\' && i + 1 < size && std::string_view("\\nrtux").find(text[i + 1]) !=
-                                                 std::string_view::npos) {
+        // A backslash that would read as the start of one of these escapes is
+        // escaped itself, so the text "\\x0A" never shows as a line feed does;
+        // any other stays as it is, and a Windows path reads as one.
+        if (run == 1 && code == '\\' && starts_an_escape(text.substr(i + 1))) {
             shown += "\\\\";
             ++i;
             continue;
@@ -92,15 +103,7 @@ std::string printable(std::string_view text, std::size_t limit) {
             i += run;
             continue;
         }
-        const char c = text[i++];
-        if (c == '\t')
-            shown += "\\t";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\r')
-            shown += "\\r";
-        else
-            shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
+        shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[i++]));
     }
     if (i < size)
         shown += fmt::format("... ({} bytes)", size);

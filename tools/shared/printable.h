@@ -6,12 +6,12 @@
 
 namespace tools {
 
-// Control characters and bytes that are not UTF-8 become \xNN escapes (tab,
-// line feed and carriage return \t, \n, \r); characters that are invisible or
-// reorder the text (a zero-width space, a right-to-left override) become
-// \u{XXXX}, as do default-ignorable ones (variation selectors, fillers); a
-// backslash that would read as the start of an escape becomes \\; text
-// longer than `limit` bytes is cut there and ends in "... (N bytes)".
+// Control characters and bytes that are not UTF-8 become \xNN escapes;
+// characters that are invisible or reorder the text (a zero-width space, a
+// right-to-left override) become \u{XXXX}, as do default-ignorable ones
+// (variation selectors, fillers); a backslash that would read as the start of
+// an escape becomes \\, so no two texts show the same; text longer than
+// `limit` bytes is cut there and ends in "... (N bytes)".
 std::string printable(std::string_view text, std::size_t limit = 200);
 
 // The longest start of `text` of at most `bytes` bytes that ends at a UTF-8

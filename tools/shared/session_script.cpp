@@ -185,8 +185,7 @@ bool load_script(const std::filesystem::path& path, std::vector<Directive>& dire
     std::optional<ScriptError> error;
     directives = parse_script(text, error);
     if (error) {
-        message =
-            name + ":" + std::to_string(error->line) + ": " + tools::printable(error->message, 300);
+        message = name + ":" + std::to_string(error->line) + ": " + error->message;
         return false;
     }
     return true;
@@ -280,8 +279,9 @@ std::vector<Directive> parse_script(const std::string& original,
                 for (const std::string& word : typed)
                     if (word.find('"') != std::string::npos &&
                         word.find_first_of(" \t") != std::string::npos)
-                        return fail("console: a word cannot hold both a double quote and a blank: " +
-                                    shown_word(word));
+                        return fail(
+                            "console: a word cannot hold both a double quote and a blank: " +
+                            shown_word(word));
                 d.text = console_line(typed);
             }
         } else if (name == "mode") {
