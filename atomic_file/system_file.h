@@ -65,6 +65,10 @@ void remove_if_abandoned(const std::filesystem::path& temporary);
 // those; with errno set when it is one that cannot be opened.
 std::FILE* open_own(const std::filesystem::path& path, bool& is_own);
 
+// Whether `path` is one of open_own's names for the standard output, where a
+// program's messages would mix with what it writes there.
+bool is_standard_output(const std::filesystem::path& path);
+
 // Opens an existing file (a device, a FIFO) for writing in place; null with
 // errno set when it cannot be.
 std::FILE* open_in_place(const std::filesystem::path& path);

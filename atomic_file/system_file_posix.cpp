@@ -18,12 +18,21 @@ bool same_inode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The descriptor a name stands for, or -1.
+// The descriptor a name stands for, or -1: by its spelling, or, for standard
+// output and error, by what it opens (/dev//stdout, /proc/thread-self/fd/1,
+// the very file the shell appends to).
 int own_descriptor(const std::string& name) {
     if (name == "/dev/stdout")
         return 1;
     if (name == "/dev/stderr")
         return 2;
+    struct stat named {};
+    if (::stat(name.c_str(), &named) == 0)
+        for (const int fd : {1, 2}) {
+            struct stat own {};
+            if (::fstat(fd, &own) == 0 && same_inode(own, named))
+                return fd;
+        }
     for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
         const std::string start = prefix;
         if (name.size() > start.size() && name.size() <= start.size() + 9 &&
@@ -130,6 +139,10 @@ std::FILE* open_own(const fs::path& path, bool& is_own) {
     if (copy >= 0 && !file)
         ::close(copy);
     return file;
+}
+
+bool is_standard_output(const fs::path& path) {
+    return own_descriptor(path.string()) == 1 && ::fcntl(1, F_GETFD) != -1;
 }
 
 std::FILE* open_in_place(const fs::path& path) {

@@ -86,6 +86,10 @@ std::FILE* open_own(const fs::path& path, bool& is_own) {
     return is_own ? ::_wfopen(L"NUL", L"wb") : nullptr;
 }
 
+bool is_standard_output(const fs::path&) {
+    return false;  // no name stands for it but the null device's, which is its own
+}
+
 std::FILE* open_in_place(const fs::path& path) {
     return ::_wfopen(path.c_str(), L"wb");
 }

@@ -1059,10 +1059,16 @@ TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
+    const std::string log_name = Path("session.log");
     for (const auto& [fd, name] : {std::pair{1, "/dev/stdout"},
                                    {1, "/dev/fd/1"},
                                    {1, "/proc/self/fd/1"},
+                                   {1, "/dev//stdout"},
+                                   {1, "/dev/./stdout"},
+                                   {1, "/proc/thread-self/fd/1"},
+                                   {1, log_name.c_str()},  // the file itself, by its name
                                    {2, "/dev/stderr"},
+                                   {2, "/dev/../dev/stderr"},
                                    {0, "/dev/fd/0"},
                                    {17, "/dev/fd/17"},
                                    {17, "/proc/self/fd/17"}}) {
@@ -1072,6 +1078,10 @@ TEST_F(Runner, TheProgramsOwnDescriptorsAreWrittenThrough) {
         close(log);
         const std::string written = ReadFile(Path("session.log"));
         EXPECT_TRUE(written.starts_with("earlier\n{\"frame\":0,")) << name << ": " << written;
+        // The plugin's log, which goes to stdout, is not mixed into a trace there.
+        if (fd == 1) {
+            EXPECT_EQ(written.find("Padtrail Plugin loaded!"), std::string::npos) << name;
+        }
     }
     int pipe_ends[2];
     ASSERT_EQ(pipe(pipe_ends), 0);

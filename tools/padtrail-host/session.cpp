@@ -8,6 +8,7 @@
 #include "frame_pictures.h"
 #include "interrupts.h"
 #include "printable.h"
+#include "system_file.h"
 #include "raster.h"
 #include "session_apply.h"
 #include "session_runner.h"  // kInterrupted
@@ -51,10 +52,16 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err, b
     host_.game.set_match_ended(false);
     host_.game.local_car_present = true;
     host_.game.car_count = 1;
-    host_.console.echo = [this](const std::string& line) {
+    // The plugin's log goes to stdout, but to stderr when an output is written
+    // there: a program reading a trace from a pipe reads nothing else.
+    std::ostream* log = &out_;
+    for (const tools::Output& output : outputs_)
+        if (output.path && atomic_file::system::is_standard_output(*output.path))
+            log = &err_;
+    host_.console.echo = [this, log](const std::string& line) {
         if (progress_)
             progress_->clear();  // a line of its own, not after the progress
-        out_ << tools::printable(line, 300) << "\n";
+        *log << tools::printable(line, 300) << "\n";
     };
 }
 
