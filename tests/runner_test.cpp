@@ -1170,7 +1170,8 @@ TEST_F(Runner, APictureItsLibraryCannotMakeFailsTheRunWithTheReason) {
                  return 0;
              };
          },
-         "--animation", "a.webp", "--animation: cannot write {}: its header cannot be completed"},
+         // The system's reason, as for any other output (a full disk's too).
+         "--animation", "a.webp", "--animation: cannot write {}: Input/output error"},
         {[](failing_calls::Armed& calls) { calls.png_write_error = true; }, "--settings-png",
          "page.png",
          "--settings-png: cannot make the settings picture: error while writing to output stream"},

@@ -93,7 +93,9 @@ void AnimationAssembly::finish(long long clock_ms) {
     }
     std::string error;
     if (!writer_.finish(clock_ms - *origin_, error)) {
-        fail(error);
+        // The file's own reason (a full disk) first: that is why the header
+        // could not be completed.
+        fail(file_.failure().empty() ? error : file_.failure());
         return;
     }
     sink_.write_held();
