@@ -555,7 +555,7 @@ TEST(OverlayGeometry, TheWindowHoldsTheViewAndItsMarginBothWays) {
     EXPECT_EQ(shift.y, 22 - 510);
 }
 
-TEST(LiveState, ReadsBackWhatItWroteAndSkipsWhatItDoesNotKnow) {
+TEST(LiveState, ReadsBackWhatItWroteAndKeepsWhatItDoesNotKnow) {
     padtrail_live::LiveState state;
     state.overlay = true;
     state.overlay_position = padtrail_live::WindowPosition{-40, 1200};
@@ -566,11 +566,33 @@ TEST(LiveState, ReadsBackWhatItWroteAndSkipsWhatItDoesNotKnow) {
     EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state(state)), state);
     EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state({})),
               padtrail_live::LiveState{});
-    const padtrail_live::LiveState read =
-        padtrail_live::parse_state("size 3 4\noverlay 1\noverlay_position 12\nkeys_seen yes\n");
+    const padtrail_live::LiveState read = padtrail_live::parse_state(
+        "size 3 4\noverlay 1\r\noverlay_position 12\n# mine\nkeys_seen yes\n\nfuture_setting 7\n");
     EXPECT_TRUE(read.overlay);
     EXPECT_FALSE(read.overlay_position);
     EXPECT_FALSE(read.keys_seen);
+    // A newer program's lines and the player's comments are written back as
+    // they were, after this program's own.
+    EXPECT_EQ(padtrail_live::format_state(read),
+              "# padtrail-live's window, kept between sessions\noverlay 1\nkeys_seen 0\n"
+              "size 3 4\n# mine\nfuture_setting 7\n");
+    // A place no screen has is not kept (it would wrap round on X11).
+    for (const char* far : {"overlay_position 100000 0\n", "overlay_position 0 -32768\n",
+                            "overlay_position 99999999999 0\n"})
+        EXPECT_FALSE(padtrail_live::parse_state(far).overlay_position) << far;
+    EXPECT_EQ(padtrail_live::parse_state("overlay_position -32767 32767\n").overlay_position,
+              (padtrail_live::WindowPosition{-32767, 32767}));
+
+    // Read no further than such a file can be: a huge one cannot be read.
+    TempFolder folder;
+    const std::filesystem::path huge = folder.path() / "state.txt";
+    std::ofstream(huge) << "overlay 1\n";
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);  // sparse
+    padtrail_live::LiveState loaded;
+    std::string error;
+    EXPECT_FALSE(padtrail_live::load_state(huge, loaded, error));
+    EXPECT_EQ(error, "cannot read " + huge.string() + ": it is larger than 64 KiB");
+    EXPECT_FALSE(loaded.overlay);
 }
 
 TEST(LiveCommandLine, TheBackgroundIsAColourAsWebPagesWriteIt) {

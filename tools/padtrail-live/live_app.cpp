@@ -125,6 +125,7 @@ int LiveApp::open() {
 bool LiveApp::open_outputs() {
     tools::OutputRule rule;
     rule.host_inputs(options_.plugin, *options_.data);
+    rule.input("the window's state file", state_path());
     if (options_.replay)
         rule.input("the replayed script", *options_.replay);
     const tools::Output outputs[] = {{"--trace", options_.trace, &trace_},

@@ -18,13 +18,18 @@ std::string format_state(const LiveState& state) {
         text += fmt::format("overlay_position {} {}\n", state.overlay_position->x,
                             state.overlay_position->y);
     text += fmt::format("keys_seen {}\n", state.keys_seen ? 1 : 0);
+    for (const std::string& line : state.other_lines)
+        text += line + "\n";
     return text;
 }
 
 LiveState parse_state(const std::string& text) {
     LiveState state;
     std::istringstream lines(text);
+    const auto place = [](int at) { return at >= -kFarthestPlace && at <= kFarthestPlace; };
     for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::istringstream words(line);
         std::string name;
         words >> name;
@@ -34,12 +39,14 @@ LiveState parse_state(const std::string& text) {
                 state.overlay = on == 1;
         } else if (name == "overlay_position") {
             WindowPosition at;
-            if (words >> at.x >> at.y)
+            if (words >> at.x >> at.y && place(at.x) && place(at.y))
                 state.overlay_position = at;
         } else if (name == "keys_seen") {
             int seen = 0;
             if (words >> seen)
                 state.keys_seen = seen == 1;
+        } else if (!line.starts_with("# padtrail-live's window") && !name.empty()) {
+            state.other_lines.push_back(line);
         }
     }
     return state;
@@ -57,9 +64,16 @@ bool load_state(const std::filesystem::path& path, LiveState& state, std::string
         error = "cannot read " + tools::printable(path.string());
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    state = parse_state(text.str());
+    // Read no further than a state file can be: a huge one is no such file.
+    std::string text(kLargestStateFile + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kLargestStateFile) {
+        error = fmt::format("cannot read {}: it is larger than {} KiB",
+                            tools::printable(path.string()), kLargestStateFile / 1024);
+        return false;
+    }
+    state = parse_state(text);
     return true;
 }
 

@@ -2,11 +2,13 @@
 // What padtrail-live keeps of its window between sessions, in the data
 // folder beside the plugin's settings: whether it was the overlay, where the
 // overlay stood, and whether the keys have been looked at. A plain text file
-// of `name value` lines; a line it does not know is skipped, so an older
-// program reads a newer file.
+// of `name value` lines; a line it does not know is kept as it is and written
+// back, so an older program reads a newer file and leaves it whole.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace padtrail_live {
 
@@ -20,10 +22,17 @@ struct LiveState {
     bool overlay = false;
     std::optional<WindowPosition> overlay_position;
     bool keys_seen = false;
+    // Lines of a newer program (or the player's comments), in their order.
+    std::vector<std::string> other_lines;
     bool operator==(const LiveState&) const = default;
 };
 
 inline constexpr const char* kLiveStateFile = "padtrail-live-window.txt";
+// A handful of lines: a larger file is not one this program wrote.
+inline constexpr std::uintmax_t kLargestStateFile = 64 * 1024;
+// A window's place on a screen: X11 keeps it in 16 bits, and no desktop is
+// larger. Beyond it, a place is not kept.
+inline constexpr int kFarthestPlace = 32767;
 
 // The state kept in `path`; `state` as it was when there is none. False with
 // `error` set when the file is there but cannot be read.
