@@ -3,6 +3,7 @@
 // what is kept of the window between sessions. In a real window under Xvfb
 // (or Wine).
 #include <SDL.h>
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>  // FindWindowByName: where the host's windows stand
 
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "live_fixture.h"
+#include "window_place.h"
 #include "live_state.h"
 #include "other_window.h"
 #include "window_on_screen.h"
@@ -509,6 +511,76 @@ TEST_F(Overlay, F12WritesANewNumberedPictureAndTheKeysAreRememberedAsSeen) {
     struct stat after {};
     ASSERT_EQ(stat(state.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// A place kept off every screen (a monitor unplugged, a hand-edited file)
+// opens the overlay on the screen, whole, and that is the place kept then.
+TEST_F(Overlay, AKeptPlaceOffTheScreenComesBackOntoIt) {
+    const struct {
+        const char* kept;
+        int x, y;
+    } rows[] = {{"5000 3000", 1600 - 224, 1000 - 224},
+                {"-31072 -31072", 0, 0},
+                {"300 -50", 300, 0},
+                {"400 200", 400, 200}};  // on the screen: where it was
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kept);
+        std::filesystem::create_directories(Path("data"));
+        std::ofstream(Path("data/padtrail-live-window.txt"))
+            << "overlay 1\noverlay_position " << row.kept << "\n";
+        Start();
+        ASSERT_TRUE(app->frame(1));
+        EXPECT_EQ(WindowSize().X, 224);
+        EXPECT_EQ(WindowPosition().X, row.x);
+        EXPECT_EQ(WindowPosition().Y, row.y);
+        // Left with O, it keeps the place it was shown at.
+        Tap(SDLK_o);
+        ASSERT_EQ(app->close(), 0) << err.str();
+        EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt"))
+                      .find(fmt::format("overlay_position {} {}\n", row.x, row.y)),
+                  std::string::npos)
+            << ReadFile(Path("data/padtrail-live-window.txt"));
+    }
+    // Grown at the screen's edge (a larger view from the saved settings), it
+    // moves back to show whole.
+    std::ofstream(Path("data/padtrail-live-window.txt"))
+        << "overlay 1\noverlay_position 1376 776\n";
+    std::ofstream(Path("data/cfg/Padtrail.cfg")) << "pdt_size \"400\" //saved\n";
+    Start();
+    ASSERT_TRUE(app->frame(14));  // the saved settings load 0.1 s in
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(WindowSize().X, 488);
+    EXPECT_EQ(WindowPosition().X, 1600 - 488);
+    EXPECT_EQ(WindowPosition().Y, 1000 - 488);
+    ASSERT_EQ(app->close(), 0) << err.str();
+}
+
+// Nearest display first, then the least move that shows it whole.
+TEST(OverlayGeometry, AKeptPlaceLandsWholeOnTheNearestDisplay) {
+    using padtrail_live::DisplayArea;
+    using padtrail_live::WindowPosition;
+    const DisplayArea two[] = {{0, 0, 1920, 1080}, {1920, 200, 1280, 720}};
+    const struct {
+        WindowPosition at;
+        Vector2 size;
+        WindowPosition landed;
+    } rows[] = {
+        {{100, 100}, {224, 224}, {100, 100}},     // whole on the first: stays
+        {{1850, 300}, {224, 224}, {1920, 300}},   // its centre on the second: onto it
+        {{1800, 300}, {224, 224}, {1696, 300}},   // its centre on the first
+        {{5000, 3000}, {224, 224}, {2976, 696}},  // beyond the second's corner
+        {{1950, 50}, {224, 224}, {1950, 200}},    // above the second
+        {{-300, 900}, {224, 224}, {0, 856}},      // left of the first
+        {{3000, 250}, {2000, 300}, {1920, 250}},  // wider than the display: its left edge
+        {{-2147483647, 2147483647}, {224, 224}, {0, 856}},
+    };
+    for (const auto& row : rows) {
+        const WindowPosition landed = padtrail_live::onto_display(row.at, row.size, two);
+        EXPECT_EQ(landed, row.landed) << row.at.x << "," << row.at.y;
+    }
+    // No display known: as it was.
+    EXPECT_EQ(padtrail_live::onto_display({5000, 3000}, {224, 224}, {}),
+              (WindowPosition{5000, 3000}));
 }
 
 TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {

@@ -9,6 +9,7 @@
 
 #include "live_app.h"
 #include "overlay.h"
+#include "window_place.h"
 
 namespace padtrail_live {
 
@@ -54,9 +55,13 @@ void LiveApp::show_overlay() {
     overlay_ = true;
     windows_.hide(true);
     window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
-    window_.set_size(square(overlay_window_edge(view().size)));
-    if (state_.overlay_position)
-        window_.set_position({state_.overlay_position->x, state_.overlay_position->y});
+    const Vector2 size = square(overlay_window_edge(view().size));
+    window_.set_size(size);
+    if (state_.overlay_position) {
+        // Where it was, as far as a display still shows it whole.
+        const WindowPosition at = onto_display(*state_.overlay_position, size, display_areas());
+        window_.set_position({at.x, at.y});
+    }
     state_.overlay = true;
 }
 
@@ -69,8 +74,15 @@ void LiveApp::fit_overlay() {
             run_console_line(fmt::format("pdt_size {}", size));
     }
     const Vector2 fitted = square(overlay_window_edge(view().size));
-    if (now != fitted)
+    if (now != fitted) {
         window_.set_size(fitted);
+        // Grown past a display's edge (the saved settings' larger view at
+        // start, the wheel): moved back so it shows whole.
+        const Vector2 was = window_.position();
+        const WindowPosition at = onto_display({was.X, was.Y}, fitted, display_areas());
+        if (at.x != was.X || at.y != was.Y)
+            window_.set_position({at.x, at.y});
+    }
     overlay_asked_ = fitted;
 }
 
