@@ -10,6 +10,7 @@
 #include <cstdlib>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>      // flock
 #include <sys/resource.h>  // setrlimit
 #include <sys/stat.h>      // umask
@@ -2226,7 +2227,9 @@ TEST(LiveCommandLine, TheDefaultDataFolderFollowsTheXdgRules) {
         {"", "", "/l", "(default: /l/padtrail,"},
         // Relative values are ignored.
         {"rel/data", "/h", "", "(default: /h/.local/share/padtrail,"},
-        {"rel/data", "relhome", "rel", "(default: padtrail-data,"},
+        // None usable: the home the user database names, never the current folder.
+        {"rel/data", "relhome", "rel",
+         "(default: " + std::string(getpwuid(getuid())->pw_dir) + "/.local/share/padtrail,"},
     };
     for (const auto& row : rows) {
         setenv("XDG_DATA_HOME", row.xdg, 1);
@@ -2235,6 +2238,28 @@ TEST(LiveCommandLine, TheDefaultDataFolderFollowsTheXdgRules) {
         std::ostringstream out, err;
         EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
         EXPECT_NE(out.str().find(row.shown), std::string::npos) << row.xdg << " " << row.home;
+    }
+    // A user the database does not know, with no HOME: said, exit 2.
+    if (geteuid() == 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            unsetenv("HOME");
+            unsetenv("XDG_DATA_HOME");
+            unsetenv("LOCALAPPDATA");
+            if (setuid(54321) != 0)
+                _exit(3);
+            std::ostringstream out, err;
+            const int status = padtrail_live::run({"--size", "640x480"}, ".", out, err);
+            _exit(status == 2 && err.str() == "padtrail-live: no folder to keep the settings in: "
+                                                "HOME is not set (or not absolute) and the user "
+                                                "database names no home folder; name one with "
+                                                "--data DIR\n"
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     for (const auto& [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, {"HOME", home}})
         value ? setenv(name, value->c_str(), 1) : unsetenv(name);

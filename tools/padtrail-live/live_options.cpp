@@ -36,7 +36,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("padtrail-live ") + PADTRAIL_VERSION);
     const std::filesystem::path user_data = tools::user_data_folder();
-    tools::add_common_options(app, options, default_plugin.string(), user_data.string());
+    tools::add_common_options(app, options, default_plugin.string(),
+                              user_data.empty() ? "none: no home folder" : user_data.string());
     std::string size;
     app.add_option("--size", size,
                    "the window's size, and the screen size the plugin sees "
@@ -82,8 +83,15 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     // A replay draws what was recorded: on a data folder of its own (made by
     // the window), so the player's saved settings neither change it nor are
     // changed by it.
-    if (!options.data && !options.replay)
+    if (!options.data && !options.replay) {
+        if (user_data.empty()) {
+            err << "padtrail-live: no folder to keep the settings in: HOME is not set (or not "
+                   "absolute) and the user database names no home folder; name one with "
+                   "--data DIR\n";
+            return 2;
+        }
         options.data = user_data;
+    }
     if (!size.empty() && !tools::parse_size(size, {320, 240}, 7680, 7680LL * 4320, options.size)) {
         err << "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like "
                "1280x720\n";

@@ -8,6 +8,7 @@
 #include <cstring>  // std::strerror
 
 #include "printable.h"
+#include "program.h"
 #include "temporary_file.h"
 
 namespace tools {
@@ -27,7 +28,15 @@ fs::path user_data_folder() {
         return fs::path(home) / ".local" / "share" / "padtrail";
     if (const char* local = set("LOCALAPPDATA"))
         return fs::path(local) / "padtrail";
-    return "padtrail-data";
+    // Never the current folder in silence: the user database's home, or none.
+    const fs::path home = home_folder();
+    if (home.empty())
+        return {};
+#ifdef _WIN32
+    return home / "padtrail";  // the local application data folder itself
+#else
+    return home / ".local" / "share" / "padtrail";
+#endif
 }
 
 bool usable_data_folder(const fs::path& data, std::string& reason) {

@@ -9,7 +9,8 @@ namespace tools {
 
 // Where a desktop program keeps its data: $XDG_DATA_HOME/padtrail, else
 // ~/.local/share/padtrail (%LOCALAPPDATA%\padtrail where there is no HOME),
-// else padtrail-data in the current folder.
+// a relative value ignored; else the same below the home folder the user
+// database names. Empty when there is none.
 std::filesystem::path user_data_folder();
 
 // The folder must hold a "cfg" folder this program can write in, or the

@@ -17,6 +17,11 @@ std::filesystem::path program_folder();
 // would not run code from (mounted noexec) is left out.
 std::vector<std::filesystem::path> temporary_folders();
 
+// The user's home folder as the system's user database has it (getpwuid; on
+// Windows the user's profile folder), for when the environment does not say;
+// empty when there is none.
+std::filesystem::path home_folder();
+
 // The arguments after the program's name, as UTF-8 text: on Windows from the
 // wide command line, so any name the file system allows reaches the program.
 std::vector<std::string> program_arguments(int argc, char** argv);

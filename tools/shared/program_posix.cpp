@@ -1,10 +1,19 @@
+#include <pwd.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>  // std::getenv
 
 #include "program.h"
 
 namespace tools {
+
+std::filesystem::path home_folder() {
+    const passwd* user = ::getpwuid(::getuid());
+    if (!user || !user->pw_dir || !std::filesystem::path(user->pw_dir).is_absolute())
+        return {};
+    return user->pw_dir;
+}
 
 std::vector<std::filesystem::path> temporary_folders() {
     std::vector<std::filesystem::path> folders;

@@ -3,10 +3,20 @@
 #include <string>
 
 #include <shellapi.h>  // CommandLineToArgvW
+#include <shlobj.h>    // SHGetKnownFolderPath
 
 #include "program.h"
 
 namespace tools {
+
+std::filesystem::path home_folder() {
+    PWSTR folder = nullptr;
+    std::filesystem::path home;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder)))
+        home = folder;
+    CoTaskMemFree(folder);
+    return home;
+}
 
 std::filesystem::path program_folder() {
     // Under Wine, /proc/self/exe names Wine itself, not a Windows path.
