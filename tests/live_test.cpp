@@ -2251,9 +2251,9 @@ TEST(LiveCommandLine, TheDefaultDataFolderFollowsTheXdgRules) {
             std::ostringstream out, err;
             const int status = padtrail_live::run({"--size", "640x480"}, ".", out, err);
             _exit(status == 2 && err.str() == "padtrail-live: no folder to keep the settings in: "
-                                                "HOME is not set (or not absolute) and the user "
-                                                "database names no home folder; name one with "
-                                                "--data DIR\n"
+                                              "HOME is not set (or not absolute) and the user "
+                                              "database names no home folder; name one with "
+                                              "--data DIR\n"
                       ? 0
                       : 1);
         }

@@ -467,6 +467,57 @@ TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
         << ReadFile(Path("help.txt"));
 #endif
 
+#ifndef _WIN32
+    // One another user could have put there is passed over, with why: its
+    // code would run as whoever starts the program.
+    fs::copy_file(PADTRAIL_MODULE, bin / name);
+    const struct {
+        fs::perms module, folder;
+        int owner, group;  // of the module and of its folder: -1 as they are
+        const char* why;
+    } planted[] = {
+        {fs::perms(0666), fs::perms(0755), -1, -1, "another user can write it"},
+        {fs::perms(0755), fs::perms(0777), -1, -1, "another user can write its folder"},
+        {fs::perms(0755), fs::perms(0775), -1, 65534, "another user can write its folder"},
+        {fs::perms(0755), fs::perms(0755), 65534, -1, "it belongs to another user"},
+    };
+    for (const auto& row : planted) {
+        if ((row.owner >= 0 || row.group >= 0) && geteuid() != 0)
+            continue;  // giving a file away takes root
+        fs::permissions(bin / name, row.module);
+        fs::permissions(bin, row.folder);
+        ASSERT_EQ(chown((bin / name).c_str(), row.owner, -1), 0);
+        ASSERT_EQ(chown(bin.c_str(), -1, row.group), 0);
+        ASSERT_EQ(run_in_bin(), 0) << err.str();
+        EXPECT_EQ(err.str(), "padtrail-host: not loading " + (bin / name).string() + ": " +
+                                 row.why +
+                                 "; loading the installed one (--plugin loads it all the same)\n");
+        ASSERT_EQ(chown((bin / name).c_str(), geteuid(), -1), 0);
+        ASSERT_EQ(chown(bin.c_str(), -1, getegid()), 0);
+    }
+    // A group of the user's own, as a umask of 002 gives: theirs.
+    fs::permissions(bin, fs::perms(0775));
+    fs::permissions(bin / name, fs::perms(0775));
+    ASSERT_EQ(run_in_bin(), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    // Named with --plugin, it is the user's choice.
+    fs::permissions(bin, fs::perms(0777));
+    out.str("");
+    err.str("");
+    EXPECT_EQ(runner::run(
+                  {Path("session.txt"), "--data", Path("data"), "--plugin", (bin / name).string()},
+                  bin.string(), out, err),
+              0);
+    EXPECT_EQ(err.str(), "");
+    // In a sticky folder, a file of this user's is theirs.
+    fs::permissions(bin, fs::perms(01777));
+    fs::remove(installed);
+    ASSERT_EQ(run_in_bin(), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    fs::permissions(bin, fs::perms(0755));
+    fs::remove(bin / name);
+#endif
+
     // One beside the program comes first, even when it is no module.
     std::ofstream(bin / name) << "not a module";
     EXPECT_EQ(run_in_bin(), 1);

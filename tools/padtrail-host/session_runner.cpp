@@ -58,9 +58,11 @@ bool claim_folder(const fs::path& folder, std::ostream& err) {
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
         std::ostream& err, bool show_progress) {
     Options options;
-    const fs::path default_plugin = tools::default_module(program_dir);
+    std::string passed_over;
+    const fs::path default_plugin = tools::default_module(program_dir, &passed_over);
     if (const int status = parse_options(args, default_plugin, options, out, err))
         return status < 0 ? 0 : status;
+    tools::say_passed_over("padtrail-host", options.plugin, default_plugin, passed_over, err);
 
     std::vector<Directive> directives;
     const bool demo = !options.session;

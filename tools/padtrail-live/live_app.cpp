@@ -353,9 +353,11 @@ bool LiveApp::write_screenshot_file() {
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
         std::ostream& err) {
     Options options;
-    const fs::path default_plugin = tools::default_module(program_dir);
+    std::string passed_over;
+    const fs::path default_plugin = tools::default_module(program_dir, &passed_over);
     if (const int status = parse_options(args, default_plugin, options, out, err))
         return status < 0 ? 0 : status;
+    tools::say_passed_over("padtrail-live", options.plugin, default_plugin, passed_over, err);
     LiveApp app(options, out, err);
     return app.run();
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "printable.h"
+#include "program.h"
 #include "utf8_path.h"
 
 namespace tools {
@@ -82,16 +83,34 @@ const char* default_module_name() {
 #endif
 }
 
-std::filesystem::path default_module(const std::filesystem::path& program_folder) {
+std::filesystem::path default_module(const std::filesystem::path& program_folder,
+                                     std::string* passed_over) {
     const std::filesystem::path beside = program_folder / default_module_name();
     const std::filesystem::path installed =
         (program_folder / PADTRAIL_INSTALLED_MODULE_FOLDER / default_module_name())
             .lexically_normal();
     std::error_code error;
-    if (!std::filesystem::is_regular_file(beside, error) &&
-        std::filesystem::is_regular_file(installed, error))
+    if (std::filesystem::is_regular_file(beside, error)) {
+        // Its code would run as whoever starts the program.
+        const std::string planted = writable_by_others(beside);
+        if (planted.empty())
+            return beside;
+        if (passed_over)
+            *passed_over = fmt::format("not loading {}: {}; loading the installed one "
+                                       "(--plugin loads it all the same)",
+                                       printable(beside.string()), planted);
+        return installed;
+    }
+    if (std::filesystem::is_regular_file(installed, error))
         return installed;
     return beside;
+}
+
+void say_passed_over(const char* program, const std::filesystem::path& plugin,
+                     const std::filesystem::path& default_plugin, const std::string& passed_over,
+                     std::ostream& err) {
+    if (!passed_over.empty() && plugin == default_plugin)
+        err << program << ": " << passed_over << "\n";
 }
 
 namespace {

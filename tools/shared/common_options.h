@@ -56,7 +56,16 @@ const char* default_module_name();
 // build tree, the Windows zip), else the installed one, found from the
 // program's folder as the install placed them, so a moved install still finds
 // it. The first that is a file; the one beside the program when neither is.
-std::filesystem::path default_module(const std::filesystem::path& program_folder);
+// One beside the program that another user could have put there (the
+// program's folder shared) is passed over, with why in `passed_over`.
+std::filesystem::path default_module(const std::filesystem::path& program_folder,
+                                     std::string* passed_over = nullptr);
+
+// Says on `err` why the module beside the program was passed over, when the
+// default module is the one `plugin` names.
+void say_passed_over(const char* program, const std::filesystem::path& plugin,
+                     const std::filesystem::path& default_plugin, const std::string& passed_over,
+                     std::ostream& err);
 
 // Parses `args` (without the program name). 0 to go on; -1 when --help or
 // --version answered on `out`; otherwise the exit status (2), with the reason

@@ -22,6 +22,13 @@ std::vector<std::filesystem::path> temporary_folders();
 // empty when there is none.
 std::filesystem::path home_folder();
 
+// Why code at `file` could be another user's: the file or its folder can be
+// written by another user (a group or everyone may write it, or it is
+// neither this user's nor root's), so they could have planted it. Empty
+// when only this user or root can have put it there; on Windows, whose
+// folders keep their access rules, always empty.
+std::string writable_by_others(const std::filesystem::path& file);
+
 // The arguments after the program's name, as UTF-8 text: on Windows from the
 // wide command line, so any name the file system allows reaches the program.
 std::vector<std::string> program_arguments(int argc, char** argv);

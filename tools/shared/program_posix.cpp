@@ -1,4 +1,5 @@
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -7,6 +8,31 @@
 #include "program.h"
 
 namespace tools {
+
+std::string writable_by_others(const std::filesystem::path& file) {
+    const std::filesystem::path folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    struct stat own {
+    }, held{};
+    if (::stat(file.c_str(), &own) != 0 || ::stat(folder.c_str(), &held) != 0)
+        return "";  // nothing there to load
+    const auto ours = [](const struct stat& info) {
+        return info.st_uid == ::geteuid() || info.st_uid == 0;
+    };
+    // A group's write counts unless the group is this user's own (a umask of
+    // 002 with a group of one's own, as many systems give each user).
+    const auto shared = [](const struct stat& info) {
+        return (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && info.st_gid != ::getegid());
+    };
+    if (!ours(own))
+        return "it belongs to another user";
+    if (shared(own))
+        return "another user can write it";
+    // A sticky folder (/tmp) lets others add files, never replace ours.
+    if (!ours(held) || (shared(held) && !(held.st_mode & S_ISVTX)))
+        return "another user can write its folder";
+    return "";
+}
 
 std::filesystem::path home_folder() {
     const passwd* user = ::getpwuid(::getuid());

@@ -9,6 +9,10 @@
 
 namespace tools {
 
+std::string writable_by_others(const std::filesystem::path&) {
+    return "";  // a folder's access rules are the installer's to set
+}
+
 std::filesystem::path home_folder() {
     PWSTR folder = nullptr;
     std::filesystem::path home;
