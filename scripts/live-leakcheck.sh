@@ -2,9 +2,15 @@
 # padtrail-live as a whole program, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, with leak checks on: a replayed session that
 # records, traces and ends with a screenshot, in a real window under Xvfb.
-# Expects the sanitizer build in build-sanitize/.
+# Builds what it runs in the sanitizer build, build-sanitize/ (configured as
+# scripts/test.sh configures it, when it is not yet).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+if [ ! -f "$repo/build-sanitize/build.ninja" ]; then
+  cmake -S "$repo" -B "$repo/build-sanitize" -G Ninja -DPADTRAIL_SANITIZE=ON \
+    -DPADTRAIL_BENCHMARKS=OFF -DPADTRAIL_WERROR=ON >/dev/null
+fi
+cmake --build "$repo/build-sanitize" -j "$(nproc)" --target padtrail-live Padtrail
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 printf 'wait 0.2\ntick 60 0.5 -0.5 0\ntick 1 0 0 1\ntick 30 -0.5 0.5 0\nconsole pdt_size 250\n' \

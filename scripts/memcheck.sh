@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # A full demo session of padtrail-host under valgrind's memcheck: any error or
-# definite leak fails. Expects the plain build in build/.
+# definite leak fails. Builds what it runs in the plain build, build/
+# (configured as scripts/test.sh configures it, when it is not yet).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+if [ ! -f "$repo/build/build.ninja" ]; then
+  cmake -S "$repo" -B "$repo/build" -G Ninja -DPADTRAIL_WERROR=ON >/dev/null
+fi
+cmake --build "$repo/build" -j "$(nproc)" --target padtrail-host Padtrail
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -31,6 +31,8 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 bash scripts/live-leakcheck.sh
 
 bash scripts/memcheck.sh
+# Both run on their own too, building what they run.
+bash tests/setup/own_builds_test.sh >/dev/null
 # Both forms of the fuzz build, configured only; then the sanitized one, fuzzing.
 bash tests/setup/fuzz_builds_test.sh >/dev/null
 bash scripts/fuzz.sh
@@ -43,7 +45,8 @@ bash tests/setup/install_test.sh padtrail-out/packages
 # set -e stopped at the first failure; here everything passed.
 tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
 windows=$(ctest --test-dir build-windows -N | sed -n 's/^Total Tests: *//p')
-echo "checks: $((2 * tests + windows + 9)) passed, 0 failed (${tests} test files in two Linux" \
-  "builds, ${windows} under Wine, the live leak check, memcheck, both fuzz builds' flags," \
+echo "checks: $((2 * tests + windows + 10)) passed, 0 failed (${tests} test files in two Linux" \
+  "builds, ${windows} under Wine, the live leak check, memcheck, the two run on their own," \
+  "both fuzz builds' flags," \
   "three fuzz targets, the Windows libraries' cache on a fresh machine, the Linux/Windows" \
   "crosscheck, the installs)"
