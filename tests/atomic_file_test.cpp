@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>  // std::strerror
 #include <functional>
+#include <optional>
 #include <utility>  // std::exchange
 #include <vector>
 #ifndef _WIN32
@@ -364,10 +365,31 @@ TEST(AtomicFile, ADescriptorTheCLibraryWillNotWrapLeavesNothing) {
 
 // A file another user owns, in a group this user is in and may write, keeps
 // its group when this user replaces it (its owner cannot be given away).
+// Where a test that acts as another user makes its folder: the temporary
+// folder when every folder above it lets others through, else the system's
+// /tmp (a checkout's scratch in a private folder is not reachable).
+std::optional<fs::path> ReachableByOthers() {
+    for (const fs::path& base : {fs::temp_directory_path(), fs::path("/tmp")}) {
+        bool reachable = true;
+        for (fs::path at = fs::absolute(base);; at = at.parent_path()) {
+            struct stat info {};
+            reachable = reachable && stat(at.c_str(), &info) == 0 && (info.st_mode & S_IXOTH);
+            if (at == at.parent_path())
+                break;
+        }
+        if (reachable)
+            return base;
+    }
+    return std::nullopt;
+}
+
 TEST(AtomicFile, AReplacementKeepsTheGroupWhenTheOwnerCannotBeKept) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to act as another user";
-    TempFolder folder;
+    const auto base = ReachableByOthers();
+    if (!base)
+        GTEST_SKIP() << "no folder here that another user can reach";
+    TempFolder folder(*base);
     fs::permissions(folder.path(), fs::perms::all);
     const fs::path target = folder.path() / "shared.cfg";
     std::ofstream(target) << "the group's settings\n";
@@ -396,7 +418,10 @@ TEST(AtomicFile, AReplacementKeepsTheGroupWhenTheOwnerCannotBeKept) {
 TEST(AtomicFile, AFileThisUserMayNotWriteIsLeftAlone) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to act as another user";
-    TempFolder folder;
+    const auto base = ReachableByOthers();
+    if (!base)
+        GTEST_SKIP() << "no folder here that another user can reach";
+    TempFolder folder(*base);
     fs::permissions(folder.path(), fs::perms::all);  // anyone may make files in it
     const fs::path target = folder.path() / "theirs.cfg";
     std::ofstream(target) << "their settings\n";

@@ -15,10 +15,11 @@
 
 class TempFolder {
   public:
-    TempFolder() {
+    // In the temporary folder, or in `base`.
+    explicit TempFolder(
+        const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
         std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("padtrail-test-" + std::to_string(random()) + std::to_string(random()));
+        path_ = base / ("padtrail-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
