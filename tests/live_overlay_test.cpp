@@ -118,9 +118,10 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     const pictures::Image shot = Screenshot("padtrail-live-screenshot-1.png");
     ASSERT_EQ(shot.width, 224);
     ASSERT_EQ(shot.height, 224);
-    // The screen shows what the screenshot holds: the frame was put on it.
+    // The screen shows what the screenshot holds: the frame was put on it
+    // (once the window system has put it there).
     pictures::Image seen;
-    ASSERT_TRUE(ReadWindowOnScreen(app->window(), seen));
+    ASSERT_TRUE(WaitForWindowOnScreen(app->window(), shot, seen));
     EXPECT_EQ(seen.width, shot.width);
     EXPECT_EQ(seen.height, shot.height);
     EXPECT_TRUE(seen.pixels == shot.pixels);

@@ -95,6 +95,48 @@ class Runner : public ::testing::Test {
         return count;
     }
 
+#ifndef _WIN32
+    // The real program in a process of its own, with the session script, the
+    // test's data folder and `more`, its errors on `errors_to`, opened as
+    // `flags` say, and its output there too if `output_too`, else dropped.
+    pid_t Start(const std::string& script, std::vector<std::string> more = {},
+                const std::string& errors_to = "/dev/null", int flags = O_WRONLY,
+                bool output_too = false) {
+        more.insert(more.begin(), {program, Path(script), "--data", Path("data")});
+        std::vector<char*> argv;
+        for (std::string& arg : more)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            const int errors = open(errors_to.c_str(), flags, 0600);
+            dup2(output_too ? errors : null, 1);
+            dup2(errors, 2);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        return child;
+    }
+    // Until the run has its output's temporary file: a loaded machine can take
+    // longer than any fixed pause to get there.
+    void Started(const std::string& output) {
+        for (int i = 0; i < 400; ++i) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with(output + ".") && name.ends_with(".tmp"))
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the run never began writing " << output;
+    }
+    // No temporary file anywhere in the test's folder.
+    void ExpectNoTemporaryFile() {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+    }
+#endif
     TempFolder folder;
     std::ostringstream out, err;
 };
@@ -769,47 +811,11 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     std::filesystem::remove(fifo);
     close(fd);
     std::filesystem::remove(held);
-
-    // The real program in a process of its own, with the session script, the
-    // test's data folder and `more`, its errors on `errors_to`, opened as
-    // `flags` say, and its output there too if `output_too`, else dropped.
-    auto start = [&](const std::string& script, std::vector<std::string> more = {},
-                     const std::string& errors_to = "/dev/null", int flags = O_WRONLY,
-                     bool output_too = false) {
-        more.insert(more.begin(), {program, Path(script), "--data", Path("data")});
-        std::vector<char*> argv;
-        for (std::string& arg : more)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            const int errors = open(errors_to.c_str(), flags, 0600);
-            dup2(output_too ? errors : null, 1);
-            dup2(errors, 2);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        return child;
-    };
-    // Until the run has its output's temporary file: a loaded machine can take
-    // longer than any fixed pause to get there.
-    auto started = [&](const std::string& output) {
-        for (int i = 0; i < 400; ++i) {
-            for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-                const std::string name = entry.path().filename().string();
-                if (name.starts_with(output + ".") && name.ends_with(".tmp"))
-                    return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the run never began writing " << output;
-    };
     // Left alone, the program ends with the session's own status.
     std::ofstream(Path("short.txt")) << "frame 1\n";
     std::ofstream(Path("bad.txt")) << "jump\n";
     for (const auto& [script, expected] : {std::pair{"short.txt", 0}, std::pair{"bad.txt", 2}}) {
-        const pid_t child = start(script);
+        const pid_t child = Start(script);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected)
@@ -820,21 +826,20 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     std::ofstream(Path("long.txt")) << "wait 0.2\nframe 1\ntick 100000000 1 0 0\nframe 1\n";
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         const pid_t child =
-            start("long.txt", {"--trace", Path("long.jsonl"), "--animation", Path("long.webp")});
-        started("long.jsonl");
+            Start("long.txt", {"--trace", Path("long.jsonl"), "--animation", Path("long.webp")});
+        Started("long.jsonl");
         kill(child, signal);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
-            EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+        ExpectNoTemporaryFile();
         EXPECT_FALSE(std::filesystem::exists(Path("long.jsonl")));
         EXPECT_TRUE(std::filesystem::exists(Path("data/cfg/Padtrail.cfg")));
     }
     // SIGKILL leaves its temporary file, under the name it was given; the next
     // run of the same output removes it.
-    const pid_t killed = start("long.txt", {"--trace", Path("long.jsonl")});
-    started("long.jsonl");
+    const pid_t killed = Start("long.txt", {"--trace", Path("long.jsonl")});
+    Started("long.jsonl");
     kill(killed, SIGKILL);
     waitpid(killed, nullptr, 0);
     auto temporaries = [&] {
@@ -847,7 +852,46 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     ASSERT_EQ(RunScript("frame 1\n", {"--trace", Path("long.jsonl")}), 0) << err.str();
     EXPECT_EQ(temporaries(), 0);
 
-    // On a terminal, a long run shows how far it is on a line it rewrites.
+    // Stuck in a call (writing to a FIFO whose reader does not read), the
+    // first SIGINT cannot be acted on; the second removes the temporary file
+    // and ends the process.
+    ASSERT_EQ(mkfifo(Path("nobody-reads").c_str(), 0600), 0);
+    const int reader = open(Path("nobody-reads").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::ofstream(Path("frames.txt")) << "frame 2000\n";
+    const pid_t stuck =
+        Start("frames.txt", {"--log", Path("stuck.txt"), "--trace", Path("nobody-reads")});
+    // Until the pipe is full and the writer waits.
+    int pending = 0;
+    for (int i = 0; i < 1000 && pending < 65536; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ioctl(reader, FIONREAD, &pending);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(stuck, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    EXPECT_EQ(waitpid(stuck, &status, WNOHANG), 0) << status;  // still there
+    bool claimed = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        claimed |= entry.path().filename().string().starts_with("stuck.txt.");
+    EXPECT_TRUE(claimed);
+    kill(stuck, SIGINT);
+    for (int i = 0; i < 500 && waitpid(stuck, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (kill(stuck, 0) == 0) {  // not ended: no hang for the suite
+        kill(stuck, SIGKILL);
+        waitpid(stuck, &status, 0);
+        status = 0;
+    }
+    close(reader);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    ExpectNoTemporaryFile();
+}
+
+// On a terminal, a long run shows how far it is on a line it rewrites; in a
+// file it shows none of it.
+TEST_F(Runner, ALongRunShowsItsProgressOnATerminalAlone) {
     {
         std::ofstream ticks(Path("ticks.txt"));
         ticks << "frame 1\nmode training\n";  // a directive that is neither counts as neither
@@ -883,7 +927,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
         EXPECT_EQ(grantpt(terminal), 0);
         EXPECT_EQ(unlockpt(terminal), 0);
         const pid_t shown =
-            start(script, std::move(more), ptsname(terminal), O_RDWR | O_NOCTTY, output_too);
+            Start(script, std::move(more), ptsname(terminal), O_RDWR | O_NOCTTY, output_too);
         fcntl(terminal, F_SETFL, O_NONBLOCK);
         std::string seen;
         for (int i = 0; i < 6000 && !enough(seen); ++i) {
@@ -933,12 +977,28 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_LT(drawn, frames);
 
     // A failure said at the end is a line of its own too. Frames without
-    // pictures count as ticks do.
-    std::ofstream(Path("full.txt")) << "frame 1500000\ntick 1500000 0 0 0\n";
-    const std::string failure = "padtrail-host: --log: cannot write /dev/full";
-    seen = on_terminal("full.txt", {"--log", "/dev/full"}, [&](const std::string& text) {
+    // pictures count as ticks do. The trace goes to a FIFO read slowly, so
+    // the run is still drawing frames when its progress first shows, however
+    // fast the machine; then the reader leaves, and the next frame's write
+    // fails.
+    std::ofstream(Path("full.txt")) << "frame 1000\ntick 1000 0 0 0\n";
+    ASSERT_EQ(mkfifo(Path("trace-fifo").c_str(), 0600), 0);
+    int trace_reader = open(Path("trace-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(trace_reader, 0);
+    const std::string failure = "padtrail-host: --trace: cannot write " + Path("trace-fifo");
+    seen = on_terminal("full.txt", {"--trace", Path("trace-fifo")}, [&](const std::string& text) {
+        if (trace_reader >= 0) {
+            char drained[4096];  // a frame's trace is about as long
+            [[maybe_unused]] const ssize_t got = read(trace_reader, drained, sizeof drained);
+            if (progressed(text, 0)) {
+                close(trace_reader);
+                trace_reader = -1;
+            }
+        }
         return text.find(failure) != std::string::npos;
     });
+    if (trace_reader >= 0)
+        close(trace_reader);
     const auto failed = seen.find(failure);
     ASSERT_NE(failed, std::string::npos) << seen;
     ASSERT_NE(seen.rfind(mark, failed), std::string::npos) << "no progress before the failure";
@@ -980,59 +1040,26 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     EXPECT_NE(seen.find(mark, logged), std::string::npos) << "no progress after the log line";
 
     // In a file it shows none of it, however long the run.
-    const pid_t quiet = start("ticks.txt", {}, Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
+    const pid_t quiet = Start("ticks.txt", {}, Path("stderr.txt"), O_WRONLY | O_CREAT | O_TRUNC);
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
     kill(quiet, SIGINT);
     waitpid(quiet, nullptr, 0);
     const std::string in_file = ReadFile(Path("stderr.txt"));
     EXPECT_EQ(in_file.find('\r'), std::string::npos) << in_file;
     EXPECT_EQ(in_file.find('%'), std::string::npos) << in_file;
+}
 
-    // Stuck in a call (writing to a FIFO whose reader does not read), the
-    // first SIGINT cannot be acted on; the second removes the temporary file
-    // and ends the process.
-    ASSERT_EQ(mkfifo(Path("nobody-reads").c_str(), 0600), 0);
-    const int reader = open(Path("nobody-reads").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
+// A reader that goes away is a write that fails: exit 1, and the other
+// outputs are written.
+TEST_F(Runner, AReaderThatGoesAwayFailsTheRunAndTheOtherOutputsAreWritten) {
     std::ofstream(Path("frames.txt")) << "frame 2000\n";
-    const pid_t stuck =
-        start("frames.txt", {"--log", Path("stuck.txt"), "--trace", Path("nobody-reads")});
-    // Until the pipe is full and the writer waits.
-    int pending = 0;
-    for (int i = 0; i < 1000 && pending < 65536; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ioctl(reader, FIONREAD, &pending);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(stuck, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int status = 0;
-    EXPECT_EQ(waitpid(stuck, &status, WNOHANG), 0) << status;  // still there
-    bool claimed = false;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        claimed |= entry.path().filename().string().starts_with("stuck.txt.");
-    EXPECT_TRUE(claimed);
-    kill(stuck, SIGINT);
-    for (int i = 0; i < 500 && waitpid(stuck, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (kill(stuck, 0) == 0) {  // not ended: no hang for the suite
-        kill(stuck, SIGKILL);
-        waitpid(stuck, &status, 0);
-        status = 0;
-    }
-    close(reader);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
-
-    // A reader that goes away is a write that fails: exit 1, and the other
-    // outputs are written.
     ASSERT_EQ(mkfifo(Path("reader-leaves").c_str(), 0600), 0);
     const int leaving = open(Path("reader-leaves").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(leaving, 0);
     const pid_t piped =
-        start("frames.txt", {"--log", Path("piped.txt"), "--trace", Path("reader-leaves")});
-    pending = 0;
+        Start("frames.txt", {"--log", Path("piped.txt"), "--trace", Path("reader-leaves")});
+    int pending = 0;
     for (int i = 0; i < 1000 && pending == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ioctl(leaving, FIONREAD, &pending);
@@ -1046,8 +1073,7 @@ TEST_F(Runner, TemporaryFilesNeverAccumulate) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_NE(ReadFile(Path("piped.txt")).find("Padtrail Plugin loaded!"), std::string::npos);
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        EXPECT_FALSE(entry.path().string().ends_with(".tmp")) << entry.path();
+    ExpectNoTemporaryFile();
 }
 #endif
 
