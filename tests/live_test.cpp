@@ -1405,6 +1405,10 @@ TEST_F(Live, ARecordingStartsWithTheWholeStateAndEverySetting) {
     options.record = Path("recording.txt");
     Start(options);
     ASSERT_TRUE(app->frame(12));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    // F9's, started later in another session, from the state of then.
+    Start();
+    ASSERT_TRUE(app->frame(12));
     Tap(SDLK_F3);  // offline, where an ended match hides the view
     Tap(SDLK_F4);
     Tap(SDLK_F8);
