@@ -30,14 +30,7 @@ check "the fuzz-plain preset builds with libFuzzer's coverage and no sanitizer" 
 # The tree's sources, and a copy of the script, so that the script's own
 # folder names land in the scratch folder.
 tree="$scratch/tree"
-mkdir -p "$tree/scripts"
-for entry in "$repo"/*; do
-  case "$(basename "$entry")" in
-  scripts | build*) ;;
-  *) ln -s "$entry" "$tree/" ;;
-  esac
-done
-cp "$repo/scripts/fuzz.sh" "$tree/scripts/"
+scratch_tree "$tree" fuzz.sh
 mkdir -p "$scratch/bin"
 real_cmake="$(command -v cmake)"
 cat >"$scratch/bin/cmake" <<EOF

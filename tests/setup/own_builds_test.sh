@@ -14,14 +14,7 @@ trap 'rm -rf "$scratch"' EXIT
 source "$repo/tests/setup/check.sh"
 
 tree="$scratch/tree"
-mkdir -p "$tree/scripts"
-for entry in "$repo"/*; do
-  case "$(basename "$entry")" in
-  scripts | build*) ;;
-  *) ln -s "$entry" "$tree/" ;;
-  esac
-done
-cp "$repo/scripts/memcheck.sh" "$repo/scripts/live-leakcheck.sh" "$tree/scripts/"
+scratch_tree "$tree" memcheck.sh live-leakcheck.sh
 calls="$scratch/calls.txt"
 mkdir -p "$scratch/bin"
 # A configure writes build.ninja; a build makes programs that write what the
