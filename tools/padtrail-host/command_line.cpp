@@ -1,11 +1,12 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <ostream>
 #include <sstream>
 
-#include "session_runner.h"
+#include "exit_status.h"
 
 namespace runner {
 
@@ -59,8 +60,9 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                               "padtrail-data; the demo's: a fresh one in its picture folder");
     std::string screen;
     app.add_option("--screen", screen,
-                   "the screen size the game reports (default 1920x1080; at most 7680 on a "
-                   "side and 7680x4320 in all)")
+                   fmt::format("the screen size the game reports (default 1920x1080; at most {} "
+                               "on a side and {}x{} in all)",
+                               kMaxScreenSide, kMaxScreenSide, tools::kMaxScreenShortSide))
         ->option_text("WxH");
     tools::add_path_option(app, "--png-dir", options.png_dir,
                            "write every frame as DIR/frame-NNNNNN.png")
@@ -89,23 +91,24 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         return status;
     if (!screen.empty() &&
         !tools::parse_size(screen, {1, 1}, kMaxScreenSide, kMaxScreenPixels, options.screen)) {
-        err << "padtrail-host: --screen takes WIDTHxHEIGHT, like 1920x1080, at most 7680 on a "
-               "side and 7680x4320 in all\n";
-        return 2;
+        err << fmt::format("padtrail-host: --screen takes WIDTHxHEIGHT, like 1920x1080, at "
+                           "most {} on a side and {}x{} in all\n",
+                           kMaxScreenSide, kMaxScreenSide, tools::kMaxScreenShortSide);
+        return tools::kExitUsage;
     }
     if (!crop.empty()) {
         pictures::Crop region;
         if (!parse_crop(crop, region)) {
             err << "padtrail-host: --crop takes X,Y,WIDTH,HEIGHT, like 100,100,400,400, with the "
                    "size as --screen allows\n";
-            return 2;
+            return tools::kExitUsage;
         }
         // A region beside the screen would show nothing at all.
         if (region.x >= options.screen.X || region.y >= options.screen.Y ||
             region.x + region.width <= 0 || region.y + region.height <= 0) {
             err << "padtrail-host: --crop " << crop << " lies outside the " << options.screen.X
                 << "x" << options.screen.Y << " screen\n";
-            return 2;
+            return tools::kExitUsage;
         }
         options.crop = region;
     }

@@ -12,9 +12,8 @@
 
 namespace runner {
 
-// The largest screen a session may ask for: 8K, in either orientation.
-inline constexpr int kMaxScreenSide = 7680;
-inline constexpr long long kMaxScreenPixels = 7680LL * 4320;
+using tools::kMaxScreenPixels;
+using tools::kMaxScreenSide;
 
 struct Options : tools::CommonOptions {
     std::optional<std::filesystem::path> session;

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <ostream>
 
+#include "exit_status.h"
 #include "frame_pictures.h"
 #include "interrupts.h"
 #include "printable.h"
 #include "system_file.h"
 #include "raster.h"
 #include "session_apply.h"
-#include "session_runner.h"  // kInterrupted
 #include "settings_picture.h"
 
 namespace runner {
@@ -67,7 +67,7 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err, b
 
 int Session::run(const std::vector<Directive>& directives) {
     if (!load())
-        return 1;
+        return tools::kExitFailure;
 
     for (const Directive& d : directives) {
         if (d.kind == Directive::Kind::tick)
@@ -81,7 +81,7 @@ int Session::run(const std::vector<Directive>& directives) {
     for (const Directive& d : directives) {
         if (!step(d) || tools::interrupted()) {
             progress_ = nullptr;
-            return tools::interrupted() ? kInterrupted : 1;
+            return tools::interrupted() ? tools::kExitInterrupted : tools::kExitFailure;
         }
         show_progress();
     }

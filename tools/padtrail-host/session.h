@@ -38,7 +38,7 @@ class Session {
     Session(const Options& options, std::ostream& out, std::ostream& err, bool show_progress,
             OutputFiles& files);
 
-    // 0, 1 when anything failed (said on err), or kInterrupted.
+    // 0, 1 when anything failed (said on err), or tools::kExitInterrupted.
     int run(const std::vector<script::Directive>& directives);
 
   private:

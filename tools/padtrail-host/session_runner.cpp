@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "exit_status.h"
 #include "animation.h"
 #include "command_line.h"
 #include "demo_session.h"
@@ -79,7 +80,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         if (!script::load_script(*options.session, directives, message)) {
             // FILE:LINE: what is wrong, or the program's own word on the file.
             err << (message.starts_with("cannot read") ? "padtrail-host: " : "") << message << "\n";
-            return 2;
+            return tools::kExitUsage;
         }
     }
 
@@ -94,7 +95,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         std::string message;
         if (!replay_data.create("padtrail-host-replay", message)) {
             err << "padtrail-host: no data folder for the recording: " << message << "\n";
-            return 1;
+            return tools::kExitFailure;
         }
         options.data = replay_data.path();
     }
@@ -115,28 +116,28 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         conflict = picture_conflict(*options.png_dir, directives, rule);
     if (conflict) {
         err << "padtrail-host: " << *conflict << "\n";
-        return 2;
+        return tools::kExitUsage;
     }
     if (options.animation && session_seconds(directives) * 1000 > pictures::kLongestAnimationMs) {
         err << "padtrail-host: --animation: the session lasts longer than an animation can "
                "show (about 596 hours of game time)\n";
-        return 2;
+        return tools::kExitUsage;
     }
 
     // Every place is claimed before the session runs; the picture folder
     // (the demo's too, which holds its other outputs) first.
     if (options.png_dir && !claim_folder(*options.png_dir, err))
-        return 2;
+        return tools::kExitUsage;
     if (!tools::claim_outputs("padtrail-host", outputs, err))
-        return 2;
+        return tools::kExitUsage;
     if (!tools::host_inputs_usable("padtrail-host", options.plugin, *options.data, err))
-        return 1;
+        return tools::kExitFailure;
     if (fresh_data) {
         std::error_code ignored;
         fs::remove(cfg, ignored);
     }
     if (options.png_dir && !remove_old_frames(*options.png_dir, rule, out, err))
-        return 1;
+        return tools::kExitFailure;
 
     Session session(options, out, err, show_progress, files);
     const int status = session.run(directives);

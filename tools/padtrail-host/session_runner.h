@@ -7,14 +7,10 @@
 
 namespace runner {
 
-// What run() returns when SIGINT or SIGTERM stopped the session: its outputs
-// are abandoned and the caller dies of the signal (tools::die_of_interrupt).
-inline constexpr int kInterrupted = 130;
-
-// `args` without the program name. Exit status: 0 success, 2 bad arguments or
-// script, 1 any other failure. `program_dir` is where the default module is
-// looked for. With `show_progress`, long sessions draw a progress line on `err`
-// (for when it is a terminal).
+// `args` without the program name. Exit status (exit_status.h): 0 success, 2
+// bad arguments or script, 1 any other failure, 130 when a signal stopped it. `program_dir` is
+// where the default module is looked for. With `show_progress`, long sessions draw a progress line
+// on `err` (for when it is a terminal).
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
         std::ostream& err, bool show_progress = false);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "exit_status.h"
 #include "atomic_file.h"
 #include "cpu_time.h"
 #include "drawlist_sink.h"
@@ -49,21 +50,21 @@ int LiveApp::open() {
         if (!script::load_script(*options_.replay, directives, message)) {
             err_ << (message.starts_with("cannot read") ? "padtrail-live: " : "") << message
                  << "\n";
-            return 2;
+            return tools::kExitUsage;
         }
         replay_ = Replay(std::move(directives));
         if (!options_.data) {
             if (!replay_data_.create("padtrail-live-replay", message)) {
                 err_ << "padtrail-live: no data folder for the replay: " << message << "\n";
-                return 1;
+                return tools::kExitFailure;
             }
             options_.data = replay_data_.path();
         }
     }
     if (!open_outputs())
-        return 2;
+        return tools::kExitUsage;
     if (!tools::host_inputs_usable("padtrail-live", options_.plugin, *options_.data, err_))
-        return 1;
+        return tools::kExitFailure;
 
     std::string error;
     if (!load_state(state_path(), state_, error))
@@ -76,7 +77,7 @@ int LiveApp::open() {
     const Vector2 first_size = overlay ? Vector2{overlay_edge, overlay_edge} : options_.size;
     if (!window_.open(first_size, !options_.fps, overlay, error)) {
         err_ << "padtrail-live: " << error << "\n";
-        return 1;
+        return tools::kExitFailure;
     }
     if (options_.background)
         window_.set_background(*options_.background);
@@ -105,7 +106,7 @@ int LiveApp::open() {
     };
     if (!load_module()) {
         err_ << "padtrail-live: " << plugin_.failure() << "\n";
-        return 1;
+        return tools::kExitFailure;
     }
     recorder_.header(fmt::format("{}; replay with padtrail-host --screen {}x{}\n",
                                  script::kRecordingMark, told_screen_.X, told_screen_.Y));

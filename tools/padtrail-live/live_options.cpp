@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "exit_status.h"
 #include "console_variable.h"
 #include "data_folder.h"
 
@@ -88,20 +89,22 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
             err << "padtrail-live: no folder to keep the settings in: HOME is not set (or not "
                    "absolute) and the user database names no home folder; name one with "
                    "--data DIR\n";
-            return 2;
+            return tools::kExitUsage;
         }
         options.data = user_data;
     }
-    if (!size.empty() && !tools::parse_size(size, {320, 240}, 7680, 7680LL * 4320, options.size)) {
-        err << "padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to 7680x4320, like "
-               "1280x720\n";
-        return 2;
+    if (!size.empty() && !tools::parse_size(size, {320, 240}, tools::kMaxScreenSide,
+                                            tools::kMaxScreenPixels, options.size)) {
+        err << fmt::format("padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to {}x{}, like "
+                           "1280x720\n",
+                           tools::kMaxScreenSide, tools::kMaxScreenShortSide);
+        return tools::kExitUsage;
     }
     if (background_option->count() > 0) {
         options.background = parse_colour(background);
         if (!options.background) {
             err << "padtrail-live: --background takes a colour as #RRGGBB, like #00FF00\n";
-            return 2;
+            return tools::kExitUsage;
         }
     }
     return 0;

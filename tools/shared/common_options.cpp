@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "exit_status.h"
 #include "printable.h"
 #include "program.h"
 #include "utf8_path.h"
@@ -156,7 +157,7 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
     // A path that starts with a slash is a path, also on Windows.
     app.allow_windows_style_options(false);
     if (!refuse_empty_values(app, args, err))
-        return 2;
+        return tools::kExitUsage;
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
     try {
         app.parse(reversed);
@@ -174,17 +175,17 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
             what = what.substr(colon + 2, equals - colon - 2) + ": \"" + what.substr(equals + 3) +
                    "\" is not a number";
         err << program << ": " << printable(what) << " (see --help)\n";
-        return 2;
+        return tools::kExitUsage;
     } catch (const CLI::ParseError& error) {
         err << program << ": " << printable(error.what()) << " (see --help)\n";
-        return 2;
+        return tools::kExitUsage;
     }
     for (const CLI::Option* option : app.get_options()) {
         for (const std::string& value : option->results()) {
             if (value.empty() && option->get_expected_min() > 0) {
                 err << program << ": " << option->get_name() << " needs " << value_noun(*option)
                     << "\n";
-                return 2;
+                return tools::kExitUsage;
             }
             // `--trace --log` is an option forgotten, not a file called --log.
             // A positional word that looks like an option came after `--`,
@@ -195,7 +196,7 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
                 err << program << ": " << option->get_name() << " needs " << value_noun(*option)
                     << ", not the option " << printable(word) << " (./" << printable(value)
                     << " names a file so called)\n";
-                return 2;
+                return tools::kExitUsage;
             }
         }
     }
@@ -209,7 +210,7 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
                 << "\" too\n";
         else
             err << program << ": unexpected argument \"" << printable(extra) << "\" (see --help)\n";
-        return 2;
+        return tools::kExitUsage;
     }
     return 0;
 }

@@ -45,6 +45,12 @@ std::function<std::string(const std::string&)> whole_number(long long minimum, l
 bool parse_size(const std::string& text, Vector2 smallest, int largest_side, long long largest_area,
                 Vector2& size);
 
+// The largest screen a session or a window may ask for: 8K, in either
+// orientation.
+inline constexpr int kMaxScreenSide = 7680;
+inline constexpr int kMaxScreenShortSide = 4320;
+inline constexpr long long kMaxScreenPixels = 1LL * kMaxScreenSide * kMaxScreenShortSide;
+
 // Whether the plugin module is a file; when not, says so on `err` for
 // `program` (exit status 1).
 bool module_present(const char* program, const std::filesystem::path& plugin, std::ostream& err);
