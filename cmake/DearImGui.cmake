@@ -13,11 +13,18 @@ set(IMGUI_BACKENDS_DIR /usr/share/doc/libimgui-dev/examples/backends)
 
 set(_imgui_objects_dir ${CMAKE_BINARY_DIR}/imgui-core-objects)
 set(_imgui_core imgui.o imgui_draw.o imgui_widgets.o imgui_tables.o)
-file(MAKE_DIRECTORY ${_imgui_objects_dir})
-execute_process(COMMAND ${CMAKE_AR} x ${IMGUI_ARCHIVE} ${_imgui_core}
-                WORKING_DIRECTORY ${_imgui_objects_dir} RESULT_VARIABLE _ar_result)
-if(NOT _ar_result EQUAL 0)
-  message(FATAL_ERROR "could not take the core objects out of ${IMGUI_ARCHIVE}")
+# Taken out again only when the archive changed: fresh objects at every
+# configure would relink everything that links them.
+set(_imgui_stamp ${_imgui_objects_dir}/taken-out.stamp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${IMGUI_ARCHIVE})
+if(NOT EXISTS ${_imgui_stamp} OR ${IMGUI_ARCHIVE} IS_NEWER_THAN ${_imgui_stamp})
+  file(MAKE_DIRECTORY ${_imgui_objects_dir})
+  execute_process(COMMAND ${CMAKE_AR} x ${IMGUI_ARCHIVE} ${_imgui_core}
+                  WORKING_DIRECTORY ${_imgui_objects_dir} RESULT_VARIABLE _ar_result)
+  if(NOT _ar_result EQUAL 0)
+    message(FATAL_ERROR "could not take the core objects out of ${IMGUI_ARCHIVE}")
+  endif()
+  file(TOUCH ${_imgui_stamp})
 endif()
 list(TRANSFORM _imgui_core PREPEND ${_imgui_objects_dir}/)
 
