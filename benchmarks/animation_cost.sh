@@ -7,9 +7,11 @@
 # memory that grows no more than the same session's without the animation
 # (its script's directives are held whole). Measured, never asserted.
 #   bash benchmarks/animation_cost.sh [MINUTES ...]     (default 1 10 60)
-# Expects the plain build in build/.
+# Runs the build PADTRAIL_BUILD names, else build/, else build-dev/.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+source "$repo/benchmarks/find_build.sh"
+find_build padtrail-host
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 minutes=("$@")
@@ -25,12 +27,12 @@ for i in range(frames):
     a = 2 * math.pi * (i % 60) / 60
     print("tick 2 %.3f %.3f 0\nframe 1" % (math.cos(a), math.sin(a)))
 PY
-  /usr/bin/time -f '%U %S %M' -o "$work/time" "$repo/build/padtrail-host" "$work/session.txt" \
+  /usr/bin/time -f '%U %S %M' -o "$work/time" "$build/padtrail-host" "$work/session.txt" \
     --data "$work/data" --animation "$work/a.webp" >/dev/null
   read -r user sys kb <"$work/time"
   # The same session without the animation: what the script itself takes
   # (its directives grow with it), so the difference is the animation's.
-  /usr/bin/time -f '%M' -o "$work/plain" "$repo/build/padtrail-host" "$work/session.txt" \
+  /usr/bin/time -f '%M' -o "$work/plain" "$build/padtrail-host" "$work/session.txt" \
     --data "$work/data" >/dev/null
   awk -v m="$m" -v user="$user" -v sys="$sys" -v kb="$kb" -v plain="$(cat "$work/plain")" \
     -v size="$(stat -c %s "$work/a.webp")" 'BEGIN {

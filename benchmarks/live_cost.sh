@@ -7,9 +7,11 @@
 # padtrail-live's stick moving and at rest, and as the overlay (the default
 # view's 224x224 window) with the stick moving. Measured, never asserted.
 #   bash benchmarks/live_cost.sh [SECONDS] [RUNS]     (default 15 s, 3 runs)
-# Expects the plain build in build/.
+# Runs the build PADTRAIL_BUILD names, else build/, else build-dev/.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+source "$repo/benchmarks/find_build.sh"
+find_build padtrail-live
 seconds="${1:-15}"
 runs="${2:-3}"
 work="$(mktemp -d)"
@@ -84,9 +86,9 @@ export SDL_AUDIODRIVER=dummy
 # The example keeps its windows in imgui.ini in the current folder: the scratch
 # folder's, never the caller's.
 cd "$work"
-live=("$repo/build/padtrail-live" --data "$work/data" --size 1280x720 --fps 60)
+live=("$build/padtrail-live" --data "$work/data" --size 1280x720 --fps 60)
 # A data folder of its own: the overlay is kept there for the next start.
-overlay=("$repo/build/padtrail-live" --data "$work/overlay-data" --fps 60 --overlay)
+overlay=("$build/padtrail-live" --data "$work/overlay-data" --fps 60 --overlay)
 echo "CPU seconds over ${seconds} s at 60 frames a second, 1280x720, median of ${runs}:"
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -f cpu_seconds median measure)
   seconds=$seconds runs=$runs work=$work
