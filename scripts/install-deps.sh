@@ -36,6 +36,7 @@ test=(
   clang libclang-rt-14-dev    # libFuzzer targets
   valgrind                    # memory check of a full session
   gcovr                       # coverage report
+  help2man lintian            # the .deb's manual pages, and Debian's own check of the package
 )
 windows=(
   g++-mingw-w64-x86-64-posix  # the cross compiler

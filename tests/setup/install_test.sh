@@ -52,11 +52,21 @@ lib/padtrail/Padtrail.so
 share/applications/padtrail-live.desktop
 share/doc/padtrail/LICENSE
 share/doc/padtrail/README.md
+share/doc/padtrail/changelog.gz
+share/doc/padtrail/copyright
+share/doc/padtrail/docs/demo-frozen.png
+share/doc/padtrail/docs/demo-live.png
+share/doc/padtrail/docs/demo.webp
+share/doc/padtrail/docs/live-overlay.png
+share/doc/padtrail/docs/live-window.png
+share/doc/padtrail/docs/settings-page.png
 share/doc/padtrail/licenses/cli11.txt
 share/doc/padtrail/licenses/fmt.txt
 share/doc/padtrail/licenses/imgui.txt
 share/doc/padtrail/licenses/stb.txt
 $(for size in 16 32 48 64 128 256; do echo "share/icons/hicolor/${size}x$size/apps/padtrail-live.png"; done)
+share/man/man1/padtrail-host.1.gz
+share/man/man1/padtrail-live.1.gz
 LIST
 )"
 # The uninstall the README gives: the manifest names every file written.
@@ -102,6 +112,38 @@ for library in libc6 libstdc++6 libfmt9 libcairo2 libwebp7 libosmesa6 libsdl2-2.
   check "the .deb depends on $library" grep -q "\b$library (" <<<"$depends"
 done
 check "the .deb's version is the project's" test "$(dpkg-deb -f "$deb" Version)" = "$version"
+# Debian's own checker: no error and no warning (root is told it need not be).
+check "lintian accepts the .deb" lintian --fail-on error,warning "$deb"
+# (Whole texts read into variables: a grep that stops early under pipefail
+# would fail the pipe.)
+man_pages_made() {
+  local host live
+  host="$(zcat "$root/share/man/man1/padtrail-host.1.gz")"
+  live="$(zcat "$root/share/man/man1/padtrail-live.1.gz")"
+  [[ "$host" == *'\-\-screen'* && "$live" == *'\-\-overlay'* ]]
+}
+check "each program has its manual page, made from its --help" man_pages_made
+man_pages_name_no_build_path() {
+  local pages
+  pages="$(zcat "$root"/share/man/man1/*.gz)"
+  pages="${pages//\\/}" # troff's escapes, as in \-
+  [[ "$pages" != *"$repo"* && "$pages" != *"$HOME/"* ]]
+}
+check "a manual page names no path of the machine that built it" man_pages_name_no_build_path
+readme_pictures_installed() {
+  local picture
+  for picture in $(grep -o 'docs/[a-z-]*\.\(png\|webp\)' "$root/share/doc/padtrail/README.md"); do
+    [ -f "$root/share/doc/padtrail/$picture" ] || return 1
+  done
+}
+check "the installed README's pictures are installed with it" readme_pictures_installed
+changelog_of_this_version() {
+  local changelog
+  changelog="$(zcat "$root/share/doc/padtrail/changelog.gz")"
+  [[ "$changelog" == "padtrail ($version) "* ]]
+}
+check "the changelog is a Debian changelog of this version" changelog_of_this_version
+
 dpkg-deb -x "$deb" "$scratch/deb-root"
 check "the unpacked .deb's padtrail-host runs the demo with no --plugin" \
   demo_in "$scratch/deb-run" "$scratch/deb-root/usr/bin/padtrail-host"
@@ -115,6 +157,12 @@ expected_windows="$(sort <<LIST
 LICENSE.txt
 Padtrail.dll
 README.md
+docs/demo-frozen.png
+docs/demo-live.png
+docs/demo.webp
+docs/live-overlay.png
+docs/live-window.png
+docs/settings-page.png
 licenses/cairo.txt
 licenses/cli11.txt
 licenses/fmt.txt
