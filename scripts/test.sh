@@ -28,25 +28,36 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
-bash scripts/live-leakcheck.sh
 
-bash scripts/memcheck.sh
+# The gates beyond the test programs, each counted as it passes: `gate N
+# WHAT COMMAND...` runs the command, and counts N checks named WHAT.
+gates=0
+passed=()
+gate() {
+  local count="$1" what="$2"
+  shift 2
+  "$@"
+  gates=$((gates + count))
+  passed+=("$what")
+}
+gate 1 "the live leak check" bash scripts/live-leakcheck.sh
+gate 1 "memcheck" bash scripts/memcheck.sh
 # Both run on their own too, building what they run.
-bash tests/setup/own_builds_test.sh >/dev/null
+gate 1 "the two run on their own" bash tests/setup/own_builds_test.sh >/dev/null
 # Both forms of the fuzz build, configured only; then the sanitized one, fuzzing.
-bash tests/setup/fuzz_builds_test.sh >/dev/null
-bash scripts/fuzz.sh
+gate 1 "both fuzz builds' flags" bash tests/setup/fuzz_builds_test.sh >/dev/null
+gate 3 "three fuzz targets" bash scripts/fuzz.sh
 # The Windows libraries' cache as a fresh machine meets it, whatever this one has.
-bash tests/setup/windows_deps_test.sh >/dev/null
-bash scripts/test-windows.sh
+gate 1 "the Windows libraries' cache on a fresh machine" \
+  bash tests/setup/windows_deps_test.sh >/dev/null
+# The Windows build's tests under Wine, then the crosscheck between the systems.
+gate 1 "the Linux/Windows crosscheck" bash scripts/test-windows.sh
 bash scripts/package.sh
-bash tests/setup/install_test.sh padtrail-out/packages
+gate 1 "the installs" bash tests/setup/install_test.sh padtrail-out/packages
 
 # set -e stopped at the first failure; here everything passed.
 tests=$(ctest --test-dir build -N | sed -n 's/^Total Tests: *//p')
 windows=$(ctest --test-dir build-windows -N | sed -n 's/^Total Tests: *//p')
-echo "checks: $((2 * tests + windows + 10)) passed, 0 failed (${tests} test files in two Linux" \
-  "builds, ${windows} under Wine, the live leak check, memcheck, the two run on their own," \
-  "both fuzz builds' flags," \
-  "three fuzz targets, the Windows libraries' cache on a fresh machine, the Linux/Windows" \
-  "crosscheck, the installs)"
+summary="$(printf ', %s' "${passed[@]}")"
+echo "checks: $((2 * tests + windows + gates)) passed, 0 failed (${tests} test files in two" \
+  "Linux builds, ${windows} under Wine${summary})"
