@@ -1894,6 +1894,16 @@ TEST(LiveClock, TicksFollowTimeAndAStallCatchesUpOnlySoFar) {
     clock.toggle_pause();
     EXPECT_EQ(after(kTickSeconds * 1.01), 1);  // the pause is not owed either
     EXPECT_EQ(clock.due(t, 5), 5);
+    // A second of frames at 60 a second, in real seconds, is 120 ticks (and
+    // a millisecond more, that no rounding of the frames' times loses one).
+    padtrail_live::TickClock steady;
+    const auto second_start = t;
+    steady.start(t);
+    int ticks = 0;
+    for (int frame = 1; frame <= 60; ++frame)
+        ticks += steady.due(second_start + microseconds(1000000) * frame / 60);
+    ticks += steady.due(second_start + milliseconds(1001));
+    EXPECT_EQ(ticks, 120);
 }
 
 // Frames at 10 a second: each due a period after the last was due, a late
