@@ -37,6 +37,7 @@ test=(
   valgrind                    # memory check of a full session
   gcovr                       # coverage report
   help2man lintian            # the .deb's manual pages, and Debian's own check of the package
+  python3                     # the mutation tool, and its own check
 )
 windows=(
   g++-mingw-w64-x86-64-posix  # the cross compiler

@@ -40,6 +40,8 @@ gate() {
   gates=$((gates + count))
   passed+=("$what")
 }
+gate 1 "the mutation tool's own check" \
+  python3 -m unittest discover -s scripts/mutation -p 'test_*.py' --quiet
 gate 1 "the live leak check" bash scripts/live-leakcheck.sh
 gate 1 "memcheck" bash scripts/memcheck.sh
 # Both run on their own too, building what they run.
