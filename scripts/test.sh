@@ -54,6 +54,11 @@ gate 1 "the Windows libraries' cache on a fresh machine" \
   bash tests/setup/windows_deps_test.sh >/dev/null
 # The Windows build's tests under Wine, then the crosscheck between the systems.
 gate 1 "the Linux/Windows crosscheck" bash scripts/test-windows.sh
+# The module alone against the host's SDK as a folder, on each system.
+gate 1 "the module built against an SDK folder" bash tests/setup/given_sdk_test.sh linux >/dev/null
+gate 1 "the DLL built against an SDK folder, under Wine" \
+  xvfb-run -a -s "-screen 0 1600x1000x24" env WINEDEBUG=-all \
+  WINEPREFIX="$PWD/build-windows/wineprefix" bash tests/setup/given_sdk_test.sh windows >/dev/null
 bash scripts/package.sh
 gate 1 "the installs" bash tests/setup/install_test.sh padtrail-out/packages
 
