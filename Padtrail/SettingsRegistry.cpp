@@ -116,34 +116,15 @@ void Padtrail::RegisterSettings() {
 }
 
 void Padtrail::ReadAllSettings() {
-    auto get = [this](const char* name) { return cvarManager->getCvar(name); };
-    enabled = get("pdt_enable").getBoolValue();
-    enabledInTraining = get("pdt_en_training").getBoolValue();
-    enabledInOnlineGame = get("pdt_en_online_game").getBoolValue();
-    showCurrentPosition = get("pdt_show_current_pos").getBoolValue();
-    pauseOnJump = get("pdt_pause_on_jump").getBoolValue();
-    showGrid = get("pdt_show_grid").getBoolValue();
-
-    viewX = get("pdt_posx").getIntValue();
-    viewY = get("pdt_posy").getIntValue();
-    viewSize = get("pdt_size").getIntValue();
-
-    // preJumpInputs stays empty until the first snapshot or length change.
-    historyCapacity = HistorySamples(get("pdt_history_length").getFloatValue());
-    history.resize(historyCapacity);
-    postJumpInputs.resize(historyCapacity);
-    freezeTicks = FreezeSamples(get("pdt_history_duration").getFloatValue());
-
-    defaultStartColor = PackColor(get("pdt_color_default_start").getColorValue());
-    defaultEndColor = PackColor(get("pdt_color_default_end").getColorValue());
-    preStartColor = PackColor(get("pdt_color_pre_start").getColorValue());
-    preEndColor = PackColor(get("pdt_color_pre_end").getColorValue());
-    postStartColor = PackColor(get("pdt_color_post_start").getColorValue());
-    postEndColor = PackColor(get("pdt_color_post_end").getColorValue());
-    outerBoxColor = PackColor(get("pdt_color_outer_box").getColorValue());
-    jumpIconColor = PackColor(get("pdt_color_jump_icon").getColorValue());
-
-    UpdatePixelSizes();
+    // Each setting as its change handler takes it, but for one difference:
+    // preJumpInputs stays as it is (empty at the first load) until the first
+    // snapshot or length change.
+    std::vector<ControllerInput> keptPreJump = std::move(preJumpInputs);
+    for (std::size_t i = 0; i < kHandlers.size(); ++i) {
+        CVarWrapper cvar = cvarManager->getCvar(kHandlers[i].name);
+        kHandlers[i].onChanged(*this, cvar);
+    }
+    preJumpInputs = std::move(keptPreJump);
 }
 
 void Padtrail::UpdatePixelSizes() {
