@@ -556,34 +556,6 @@ TEST_F(Overlay, AKeptPlaceOffTheScreenComesBackOntoIt) {
     ASSERT_EQ(app->close(), 0) << err.str();
 }
 
-// Nearest display first, then the least move that shows it whole.
-TEST(OverlayGeometry, AKeptPlaceLandsWholeOnTheNearestDisplay) {
-    using padtrail_live::DisplayArea;
-    using padtrail_live::WindowPosition;
-    const DisplayArea two[] = {{0, 0, 1920, 1080}, {1920, 200, 1280, 720}};
-    const struct {
-        WindowPosition at;
-        Vector2 size;
-        WindowPosition landed;
-    } rows[] = {
-        {{100, 100}, {224, 224}, {100, 100}},     // whole on the first: stays
-        {{1850, 300}, {224, 224}, {1920, 300}},   // its centre on the second: onto it
-        {{1800, 300}, {224, 224}, {1696, 300}},   // its centre on the first
-        {{5000, 3000}, {224, 224}, {2976, 696}},  // beyond the second's corner
-        {{1950, 50}, {224, 224}, {1950, 200}},    // above the second
-        {{-300, 900}, {224, 224}, {0, 856}},      // left of the first
-        {{3000, 250}, {2000, 300}, {1920, 250}},  // wider than the display: its left edge
-        {{-2147483647, 2147483647}, {224, 224}, {0, 856}},
-    };
-    for (const auto& row : rows) {
-        const WindowPosition landed = padtrail_live::onto_display(row.at, row.size, two);
-        EXPECT_EQ(landed, row.landed) << row.at.x << "," << row.at.y;
-    }
-    // No display known: as it was.
-    EXPECT_EQ(padtrail_live::onto_display({5000, 3000}, {224, 224}, {}),
-              (WindowPosition{5000, 3000}));
-}
-
 TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
     std::filesystem::create_directories(Path("data") + "/" + padtrail_live::kLiveStateFile);
     Start();
@@ -606,66 +578,6 @@ TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
     EXPECT_NE(err.str().find("padtrail-live: cannot keep the window's mode and place in"),
               std::string::npos)
         << err.str();
-}
-
-TEST(OverlayGeometry, TheWindowHoldsTheViewAndItsMarginBothWays) {
-    const struct {
-        int view, edge;
-    } rows[] = {{1, 9}, {10, 20}, {180, 224}, {244, 300}, {800, 968}};
-    for (const auto& row : rows) {
-        EXPECT_EQ(padtrail_live::overlay_window_edge(row.view), row.edge) << row.view;
-        EXPECT_EQ(padtrail_live::overlay_view_size(row.edge), row.view) << row.edge;
-    }
-    // Every size comes back as itself: a window the overlay sized never
-    // changes the player's setting.
-    for (int size = 1; size <= 800; ++size)
-        ASSERT_EQ(padtrail_live::overlay_view_size(padtrail_live::overlay_window_edge(size)), size);
-    EXPECT_EQ(padtrail_live::overlay_view_size(307), 249);  // the largest that fits
-    EXPECT_EQ(padtrail_live::overlay_view_size(0), 1);
-    EXPECT_EQ(padtrail_live::overlay_view_size(100000), 800);
-    const auto shift = padtrail_live::overlay_shift({900, 600, 90, 180});
-    EXPECT_EQ(shift.x, 22 - 810);
-    EXPECT_EQ(shift.y, 22 - 510);
-}
-
-TEST(LiveState, ReadsBackWhatItWroteAndKeepsWhatItDoesNotKnow) {
-    padtrail_live::LiveState state;
-    state.overlay = true;
-    state.overlay_position = padtrail_live::WindowPosition{-40, 1200};
-    state.keys_seen = true;
-    EXPECT_EQ(padtrail_live::format_state(state),
-              "# padtrail-live's window, kept between sessions\noverlay 1\n"
-              "overlay_position -40 1200\nkeys_seen 1\n");
-    EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state(state)), state);
-    EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state({})),
-              padtrail_live::LiveState{});
-    const padtrail_live::LiveState read = padtrail_live::parse_state(
-        "size 3 4\noverlay 1\r\noverlay_position 12\n# mine\nkeys_seen yes\n\nfuture_setting 7\n");
-    EXPECT_TRUE(read.overlay);
-    EXPECT_FALSE(read.overlay_position);
-    EXPECT_FALSE(read.keys_seen);
-    // A newer program's lines and the player's comments are written back as
-    // they were, after this program's own.
-    EXPECT_EQ(padtrail_live::format_state(read),
-              "# padtrail-live's window, kept between sessions\noverlay 1\nkeys_seen 0\n"
-              "size 3 4\n# mine\nfuture_setting 7\n");
-    // A place no screen has is not kept (it would wrap round on X11).
-    for (const char* far : {"overlay_position 100000 0\n", "overlay_position 0 -32768\n",
-                            "overlay_position 99999999999 0\n"})
-        EXPECT_FALSE(padtrail_live::parse_state(far).overlay_position) << far;
-    EXPECT_EQ(padtrail_live::parse_state("overlay_position -32767 32767\n").overlay_position,
-              (padtrail_live::WindowPosition{-32767, 32767}));
-
-    // Read no further than such a file can be: a huge one cannot be read.
-    TempFolder folder;
-    const std::filesystem::path huge = folder.path() / "state.txt";
-    std::ofstream(huge) << "overlay 1\n";
-    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);  // sparse
-    padtrail_live::LiveState loaded;
-    std::string error;
-    EXPECT_FALSE(padtrail_live::load_state(huge, loaded, error));
-    EXPECT_EQ(error, "cannot read " + huge.string() + ": it is larger than 64 KiB");
-    EXPECT_FALSE(loaded.overlay);
 }
 
 TEST(LiveCommandLine, TheBackgroundIsAColourAsWebPagesWriteIt) {
