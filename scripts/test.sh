@@ -40,6 +40,7 @@ gate() {
   gates=$((gates + count))
   passed+=("$what")
 }
+gate 1 "the promise map's tests" python3 tests/setup/promises_check.py >/dev/null
 gate 1 "the mutation tool's own check" \
   python3 -m unittest discover -s scripts/mutation -p 'test_*.py' --quiet
 gate 1 "the live leak check" bash scripts/live-leakcheck.sh
