@@ -285,7 +285,7 @@ LiveStatus LiveApp::live_status() const {
     now.stick = last_stick_;
     now.frame_ms = frame_ms_;
     now.recording = recorder_.recording();
-    now.recording_asked = now.recording && recording_asked();
+    now.recording_asked = recording_asked();
     now.plugin_loaded = plugin_.plugin() != nullptr;
     now.load_failure = plugin_.failure();
     return now;
