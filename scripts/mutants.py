@@ -25,8 +25,10 @@ the test cases that reach it, stopping at the first failure; a mutant they all
 pass is confirmed by the whole suite before it is called a survivor (first by
 the test cases that last killed a mutant of its file). Results
 go to build-mutants/results.jsonl as they come: a stopped run resumes where it
-stopped (--fresh starts over). Mutants listed in tests/equivalent-mutants.txt
-cannot change behaviour and are skipped. A line no mapped test case runs is
+stopped (--fresh starts over). A mutant that cannot change behaviour is
+marked beside its line with the reason (see scripts/mutation/marks.py) and
+skipped; a mark that no mutant of its line matches stops the run, and
+--check-marks checks every mark of the tree. A line no mapped test case runs is
 tried against the test cases tests/unseen-coverage.txt names for its file
 (work done in a child process that a signal or _exit ends, which writes no
 counts) before it is called not covered. A mutant that does not build is
@@ -48,7 +50,7 @@ import subprocess
 import sys
 import time
 
-from mutation import coverage_map, scratch_build
+from mutation import coverage_map, marks, scratch_build
 from mutation.operators import Enumerations, mutants_of_line
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -62,7 +64,6 @@ SANITIZED_BUILD = os.path.join(WORK, "build-sanitized")
 MUTATING = os.path.join(WORK, "mutating")
 COVERAGE_BUILD = os.path.join(WORK, "coverage")
 RESULTS = os.path.join(WORK, "results.jsonl")
-EQUIVALENT = os.path.join(REPO, "tests", "equivalent-mutants.txt")
 UNSEEN = os.path.join(REPO, "tests", "unseen-coverage.txt")
 DEFAULT_TARGETS = ["Padtrail", "atomic_file", "host", "pictures", "tools", "sdk/src"]
 RESULT_NAMES = ["KILLED", "SURVIVED", "NOT COVERED", "EQUIVALENT", "UNVIABLE"]
@@ -125,18 +126,25 @@ def changed_lines(rev):
     return lines
 
 
-def load_equivalent():
-    keys = {}
-    if os.path.exists(EQUIVALENT):
-        for row in open(EQUIVALENT, encoding="utf-8"):
-            if row.strip() and not row.startswith("#"):
-                parts = [p.strip() for p in row.rstrip("\n").split(" | ")]
-                # A line of code may hold " | " itself: every way of cutting
-                # the middle in two is a key, and only the right one matches.
-                middle = parts[1:-1]
-                for cut in range(1, len(middle)):
-                    keys[(parts[0], " | ".join(middle[:cut]), " | ".join(middle[cut:]))] = parts[-1]
-    return keys
+def marks_of(path, source):
+    """The equivalent-mutant marks of a file, or the run stops at a malformed one."""
+    try:
+        return marks.read(source)
+    except marks.BadMark as bad:
+        sys.exit("mutants: {}:{}".format(path, bad))
+
+
+def check_marks(path, source, found, enumerations):
+    """Stops the run at a mark that matches none of its line's mutants: its
+    line changed, or the mutant it named is no longer made."""
+    for number, line_marks in found.items():
+        line = source[number - 1]
+        faults = [(op, line, mutated) for op, mutated in mutants_of_line(line, enumerations)]
+        for mark, kind, changed in marks.unused(line_marks, faults):
+            sys.exit("mutants: {}:{}: the mark names {}{}, which line {} no longer makes; "
+                     "remove the mark or mend it".format(
+                         path, mark["line"], kind, "" if changed is None else " `{}`".format(changed),
+                         number))
 
 
 def line_ranges(targets):
@@ -183,6 +191,8 @@ def all_mutants(files, only_lines=None, ranges=None):
         # A line written twice in a file is two places: the second and later
         # ones are told apart in the mutant's id by their count (the first
         # keeps the plain one, so results found before stay valid).
+        found = marks_of(path, source)
+        check_marks(path, source, found, enumerations)
         seen, repeat = {}, {}
         for number, line in enumerate(source, 1):
             repeat[number] = seen.get(line.strip(), 0)
@@ -198,7 +208,9 @@ def all_mutants(files, only_lines=None, ranges=None):
                     key += ":#{}".format(repeat[number] + 1)
                 mutants.append({"id": key, "file": path, "line": number, "operator": operator,
                                 "original": line.strip(), "mutated": mutated.strip(),
-                                "text": mutated, "place": repeat[number] + 1})
+                                "text": mutated, "place": repeat[number] + 1,
+                                "equivalent": marks.reason_for(found.get(number, []), operator,
+                                                               line, mutated)})
     return mutants
 
 
@@ -274,10 +286,10 @@ def survivors_again(results):
         number = min(numbers, key=lambda n: abs(n - entry["line"]))
         line = lines[number - 1]
         indent = line[:len(line) - len(line.lstrip())]
-        # Its place among the lines written the same way, so a row of the
-        # equivalent list that names one place (FILE #N) finds it.
-        again.append(dict(entry, line=number, text=indent + entry["mutated"],
-                          place=numbers.index(number) + 1))
+        # A mark written since the last run skips it now.
+        reason = marks.reason_for(marks_of(entry["file"], lines).get(number, []),
+                                  entry["operator"], line, entry["mutated"])
+        again.append(dict(entry, line=number, text=indent + entry["mutated"], equivalent=reason))
     return again
 
 # ---------------------------------------------------------------------------
@@ -511,7 +523,7 @@ def hold_work_folder():
     return lock
 
 
-def run(mutants, results, equivalent, sanitized=False):
+def run(mutants, results, sanitized=False):
     wanted = {m["id"] for m in mutants}
     todo = [m for m in mutants if m["id"] not in results]
     _lock = hold_work_folder()  # held while this run lasts
@@ -524,12 +536,9 @@ def run(mutants, results, equivalent, sanitized=False):
     started = time.time()
     with open(RESULTS, "a", encoding="utf-8") as out:
         for n, m in enumerate(todo, 1):
-            key = (m["file"], m["original"], m["mutated"])
-            # A row for one place of a repeated line names it FILE #N.
-            place = ("{} #{}".format(m["file"], m.get("place", 1)),) + key[1:]
             begun = time.time()
-            if key in equivalent or place in equivalent:
-                result, killer = "EQUIVALENT", equivalent.get(key) or equivalent[place]
+            if m.get("equivalent"):
+                result, killer = "EQUIVALENT", m["equivalent"]
             else:
                 result, killer = session.run_one(m)
                 if result == "KILLED":
@@ -612,10 +621,17 @@ def main():
     parser.add_argument("--breaks", metavar="FILE", help="run the faults written by hand in FILE")
     parser.add_argument("--retry", action="store_true",
                         help="run the survivors and the not covered of earlier runs again")
+    parser.add_argument("--check-marks", action="store_true",
+                        help="check that every equivalent-mutant mark matches a mutant, and stop")
     parser.add_argument("--sanitized", action="store_true",
                         help="build and test with AddressSanitizer, LeakSanitizer and UBSan")
     args = parser.parse_args()
 
+    if args.check_marks:
+        files = source_files(args.targets)
+        all_mutants(files)
+        print("mutants: every equivalent-mutant mark in {} files matches a mutant".format(len(files)))
+        return
     os.makedirs(WORK, exist_ok=True)
     if args.retry:
         mutants = survivors_again(read_results())
@@ -625,7 +641,7 @@ def main():
             for m in mutants:
                 print("{}:{} {:<10} {}".format(m["file"], m["line"], m["operator"], m["mutated"]))
             return
-        run(mutants, {}, load_equivalent(), args.sanitized)
+        run(mutants, {}, args.sanitized)
         return
     if args.breaks:
         mutants = hand_breaks(args.breaks)
@@ -633,7 +649,7 @@ def main():
             for m in mutants:
                 print("{}:{} {}".format(m["file"], m["line"], m["why"]))
             return
-        run(mutants, {}, {}, args.sanitized)  # every break, every time: the tests may have changed
+        run(mutants, {}, args.sanitized)  # every break, every time: the tests may have changed
         return
     files = source_files(args.targets)
     mutants = all_mutants(files, changed_lines(args.changed) if args.changed else None,
@@ -652,7 +668,7 @@ def main():
         wanted = {m["id"] for m in mutants}
         report([e for i, e in results.items() if i in wanted])
         return
-    run(mutants, results, load_equivalent(), args.sanitized)
+    run(mutants, results, args.sanitized)
 
 
 if __name__ == "__main__":

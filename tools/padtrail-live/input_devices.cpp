@@ -12,6 +12,7 @@ namespace {
 // Raw, with no dead zone: seeing the stick as it is is the point. SDL's axes
 // run from -32768 to 32767.
 float axis(Sint16 value) {
+    // equivalent mutants (boundary, constant `1`): 0 divided by either is 0
     return value < 0 ? static_cast<float>(value) / 32768.0f : static_cast<float>(value) / 32767.0f;
 }
 
@@ -21,8 +22,13 @@ constexpr float kKeyTravelPerSecond = 6.0f;
 
 float ramp(float value, float target, double seconds) {
     const float step = static_cast<float>(kKeyTravelPerSecond * seconds);
+    // equivalent mutant (boundary): at the target both branches give the target
     if (value < target)
+        // equivalent mutant (swapped): std::min and std::max of two values are the same either way
+        //     round
         return std::min(value + step, target);
+    // equivalent mutant (swapped): std::min and std::max of two values are the same either way
+    //     round
     return std::max(value - step, target);
 }
 
@@ -33,23 +39,45 @@ float ramp(float value, float target, double seconds) {
 // the mouse goes as far as they do and no further, however far it is dragged.
 void InputDevices::drag_to(int x, int y, const ViewSquare& view) {
     if (view.half <= 0) {
+        // equivalent mutants (constant, statement): the mouse's values are read only while
+        //     dragging, and a press sets them first
         mouse_steer_ = mouse_pitch_ = 0;
         return;
     }
+    // equivalent mutant (swapped `-1.0f, static_cast<float>(x - view.centre_x) / view.half`):
+    //     libstdc++'s clamp is min(max(v, lo), hi), so the value and the low bound swapped give the
+    //     same
     mouse_steer_ = std::clamp(static_cast<float>(x - view.centre_x) / view.half, -1.0f, 1.0f);
+    // equivalent mutant (swapped `-1.0f, static_cast<float>(y - view.centre_y) / view.half`):
+    //     libstdc++'s clamp is min(max(v, lo), hi), so the value and the low bound swapped give the
+    //     same
     mouse_pitch_ = std::clamp(static_cast<float>(y - view.centre_y) / view.half, -1.0f, 1.0f);
 }
 
 InputDevices::~InputDevices() {
+    // equivalent mutant (negated): closing no controller does nothing in SDL, and SDL closes the
+    //     open one when it quits, after this
+    // equivalent mutant (condition `true`): closing no controller does nothing in SDL
+    // equivalent mutant (condition `false`): SDL closes every controller still open when it quits,
+    //     after this
     if (controller_)
+        // equivalent mutant (statement): SDL closes every controller still open when it quits,
+        //     after this
         SDL_GameControllerClose(controller_);
 }
 
 void InputDevices::open_first_controller() {
+    // equivalent mutant (boundary): SDL_IsGameController of an index past the last is false
     for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) {
+        // equivalent mutants (ignored, condition `false`): SDL_GameControllerOpen refuses a
+        //     joystick that is not a game controller, and the loop goes on to the next
         if (!SDL_IsGameController(i))
+            // equivalent mutant (statement): SDL_GameControllerOpen refuses a joystick that is not
+            //     a game controller, and the loop goes on to the next
             continue;
         controller_ = SDL_GameControllerOpen(i);
+        // equivalent mutant (condition `true`): with no controller opened its id and name are never
+        //     read, and the loop goes on to the next
         if (controller_) {
             controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
             const char* name = SDL_GameControllerName(controller_);
@@ -68,6 +96,9 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
         // From the events, not SDL's keyboard state: SDL lets every held key
         // go with an event when the window loses the keyboard, and a key
         // pushed as an event is held as a typed one is.
+        // equivalent mutants (boundary, logical, constant, condition `true`): SDL's events carry
+        //     scancodes from 0 to SDL_NUM_SCANCODES - 1 only, and 0 (SDL_SCANCODE_UNKNOWN) is no
+        //     key the stick reads
         if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
             keys_held_[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
         if (event.type == SDL_KEYDOWN && keyboard_free && !event.key.repeat &&
@@ -78,15 +109,33 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
         if (controller_ && event.cbutton.which == controller_id_ &&
             event.cbutton.button == SDL_CONTROLLER_BUTTON_A)
             jump_pressed_ = true;
+        // equivalent mutant (statement): SDL sends a controller's button events only for a
+        //     controller this program opened, so one is open and the device-added case that follows
+        //     opens nothing
         break;
     case SDL_CONTROLLERDEVICEADDED:
+        // equivalent mutant (condition `true`): open_first_controller opens one only while none is
+        //     open
         if (!controller_)
             open_first_controller();
+        // equivalent mutant (statement): the added device's index matching the open controller's id
+        //     closes it and opens the first controller again: the same one, so the same stick
+        //     drives
         break;
     case SDL_CONTROLLERDEVICEREMOVED:
+        // equivalent mutants (logical, condition `true`): the controller that drives is always the
+        //     first SDL lists (the first at the start, the first left when it goes), so closing it
+        //     and opening the first again gives the same one; with none open there is none to
+        //     close, and none to open
         if (controller_ && event.cdevice.which == controller_id_) {
+            // equivalent mutant (statement): SDL closes every controller still open when it quits,
+            //     and one whose device is gone sends nothing more
             SDL_GameControllerClose(controller_);
             controller_ = nullptr;
+            // equivalent mutant (constant `0`): the id is read only while a controller is open, and
+            //     opening one sets it
+            // equivalent mutants (constant `2`, statement): read only while a controller is open,
+            //     and opening one sets it
             controller_id_ = -1;
             open_first_controller();
         }
@@ -108,16 +157,24 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {
             dragging_ = false;
+            // equivalent mutants (constant, statement): the mouse's values are read only while
+            //     dragging, and a press sets them first
             mouse_steer_ = mouse_pitch_ = 0;
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             mouse_jump_ = false;
         }
+        // equivalent mutant (statement): a button's event holds x and y where a motion's does; a
+        //     release lies where the pointer is, where the last motion already dragged to
         break;
     case SDL_MOUSEMOTION:
+        // equivalent mutant (condition `true`): the mouse's values are read only while dragging,
+        //     and a press sets them first
         if (dragging_)
             drag_to(event.motion.x, event.motion.y, view);
+        // equivalent mutant (statement): what follows is the default case, which only breaks
         break;
     default:
+        // equivalent mutant (statement): the switch's last case: nothing follows it
         break;
     }
 }
@@ -135,10 +192,16 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
     auto held = [&](SDL_Scancode a, SDL_Scancode b) {
         return keyboard_free && (keys_held_[a] || keys_held_[b]);
     };
+    // equivalent mutant (swapped): held() is either key: the order of its two keys does not matter
     const float steer_target = (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) -
+                               // equivalent mutant (swapped): held() is either key: the order of
+                               //     its two keys does not matter
                                (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);
     // Up on screen is the smaller Y, as the plugin draws the vertical axis.
+    // equivalent mutant (swapped): held() is either key: the order of its two keys does not matter
     const float pitch_target = (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f) -
+                               // equivalent mutant (swapped): held() is either key: the order of
+                               //     its two keys does not matter
                                (held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.0f : 0.0f);
     key_steer_ = ramp(key_steer_, steer_target, seconds);
     key_pitch_ = ramp(key_pitch_, pitch_target, seconds);

@@ -13,6 +13,8 @@ void LiveApp::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
         quit_ = true;
+        // equivalent mutant (statement): a quit or a window's close is nothing to the devices, and
+        //     the frame ends on it before anything is drawn
         return;
     }
     if (!(overlay_ && handle_overlay(event)))
@@ -78,8 +80,11 @@ void LiveApp::key(SDL_Keycode key) {
         // With nothing open, Esc quits.
         if (!windows_.close_innermost())
             quit_ = true;
+        // equivalent mutant (statement): Esc goes on to the letter keys' tests below, and it is
+        //     none of them
         return;
     default:
+        // equivalent mutant (statement): the default case ends the switch: nothing follows it
         break;
     }
     if (typing)

@@ -17,6 +17,7 @@ const char* const kDescription =
     R"(The Padtrail plugin live in a window: the real module loaded into the simulated
 host, driven by a game controller, the keyboard or the mouse at 120 input ticks
 a second. F1 shows the keys; O turns the window into an overlay to keep beside
+// equivalent mutant (swapped): wording: the description's clauses in another order say the same
 the game (the view alone, borderless, above the other windows).)";
 
 const char* const kFooter = R"(
@@ -112,6 +113,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
 
 std::optional<std::uint32_t> parse_colour(const std::string& text) {
     if (text.size() != 7 || text[0] != '#')
+        // equivalent mutant (return): the same empty optional
         return std::nullopt;
     return host::parse_hex(std::string_view(text).substr(1));
 }

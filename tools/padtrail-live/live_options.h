@@ -22,6 +22,7 @@ struct Options : tools::CommonOptions {
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     std::optional<std::filesystem::path> screenshot;
+    // equivalent mutant (constant): read only with --screenshot, which needs --frames to set it
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
     bool settings_window = false;             // open at start

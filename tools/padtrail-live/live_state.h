@@ -13,7 +13,9 @@
 namespace padtrail_live {
 
 struct WindowPosition {
+    // equivalent mutant (constant): every WindowPosition is made with both its values
     int x = 0;
+    // equivalent mutant (constant): every WindowPosition is made with both its values
     int y = 0;
     bool operator==(const WindowPosition&) const = default;
 };
