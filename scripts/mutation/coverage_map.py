@@ -21,8 +21,7 @@ MAP_VERSION = b"2: the tests' objects and pictures/ counted"
 
 def tree_hash(tree, files):
     """The sources and the build's own files, and how the map is made: a
-    change to a README, another script or the list of equivalent mutants
-    keeps the map."""
+    change to a README or another script keeps the map."""
     digest = hashlib.sha256(MAP_VERSION)
     built = (".cpp", ".h", ".c", ".cmake", "CMakeLists.txt", "CMakePresets.json")
     for path in sorted(f for f in files if f.endswith(built)):
