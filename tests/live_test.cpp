@@ -7,6 +7,7 @@
 // LiveCommandLine (bad arguments), LiveSignals, LiveOutputs, LiveWindow,
 // LiveWithoutAWindow, LiveWithoutADisplay. What needs no window is in
 // live_units_test.cpp.
+#include <algorithm>
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_internal.h>  // FindWindowByName: where the settings window stands
@@ -33,6 +34,7 @@
 #include "cpu_time.h"
 #include "frame_stats.h"
 #include "host_windows.h"
+#include "key_table.h"
 #include "live_app.h"
 #include "live_fixture.h"
 #include "live_window.h"
@@ -1867,14 +1869,14 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     EXPECT_EQ(err.str(), script + ":2: unknown directive \"jump\"\n");
     EXPECT_EQ(padtrail_live::run({"--help"}, ".", out, err), 0);
     // Every key, in the help and in the keys window (F1), a line each there.
-    const std::string keys = std::string("\n") + padtrail_live::kKeysText;
-    for (const char* key : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11",
-                            "F12", "P", "O", "Esc"}) {
-        EXPECT_NE(out.str().find(std::string(key) + " "), std::string::npos) << key;
-        EXPECT_NE(keys.find(std::string("\n") + key + " "), std::string::npos) << key;
+    const std::string keys = std::string("\n") + padtrail_live::keys_window_text();
+    std::string help = out.str();
+    std::replace(help.begin(), help.end(), '\n', ' ');  // its lines wrapped
+    for (const padtrail_live::KeyBinding& key : padtrail_live::key_table()) {
+        EXPECT_NE(help.find(std::string(key.name) + " " + key.brief), std::string::npos)
+            << key.name;
+        EXPECT_NE(keys.find(std::string("\n") + key.name + " "), std::string::npos) << key.name;
     }
-    EXPECT_NE(out.str().find(". one tick while paused"), std::string::npos);
-    EXPECT_NE(keys.find(".  one tick while paused"), std::string::npos);
     EXPECT_NE(keys.find("left stick, south button jumps"), std::string::npos);
     EXPECT_NE(keys.find("WASD or the arrows (Space jumps)"), std::string::npos);
     EXPECT_NE(keys.find("view (right button jumps)"), std::string::npos);

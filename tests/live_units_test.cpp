@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 #ifndef _WIN32
 #include <pwd.h>
 #include <sys/wait.h>
@@ -21,6 +24,7 @@
 #include "cpu_time.h"
 #include "frame_stats.h"
 #include "host_windows.h"
+#include "key_table.h"
 #include "live_app.h"
 #include "live_options.h"
 #include "live_state.h"
@@ -316,6 +320,25 @@ TEST(ViewLost, OnlyWhenNoPixelOfTheSquareIsInTheWindow) {
         EXPECT_EQ(padtrail_live::HostWindows::view_lost(c.view), c.lost)
             << c.view.centre_x << "," << c.view.centre_y << " size " << c.view.size;
     ImGui::DestroyContext(context);
+}
+
+// The README's table of keys is the program's: the same keys in the same order.
+TEST(LiveKeys, TheReadmesTableIsTheProgramsOwn) {
+    std::istringstream readme(ReadFile(PADTRAIL_SOURCE_DIR "/README.md"));
+    std::vector<std::string> listed;
+    bool in_table = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("| key |"))
+            in_table = true;
+        else if (in_table && !line.starts_with("|"))
+            break;
+        else if (in_table && !line.starts_with("|--"))
+            listed.push_back(line.substr(2, line.find(" |", 2) - 2));
+    }
+    std::vector<std::string> keys;
+    for (const padtrail_live::KeyBinding& key : padtrail_live::key_table())
+        keys.push_back(key.name);
+    EXPECT_EQ(listed, keys);
 }
 
 TEST(LiveCommandLine, ValuesAtTheirEdgesAreTaken) {

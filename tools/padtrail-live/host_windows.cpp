@@ -8,6 +8,7 @@
 
 #include "bakkesmod/plugin/pluginwindow.h"
 #include "SettingsTable.h"
+#include "key_table.h"
 #include "printable.h"
 
 namespace padtrail_live {
@@ -99,27 +100,6 @@ void keep_inside(float status_height) {
 }
 
 }  // namespace
-
-// Its long lines wrap to the window.
-const char* const kKeysText = "Stick: a game controller (left stick, south button jumps),\n"
-                              "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
-                              "  view (right button jumps)\n"
-                              "F1  this help\n"
-                              "F2  the plugin's settings window\n"
-                              "F6  the console (help lists its commands, Tab completes)\n"
-                              "F11 what each colour of the view means\n"
-                              "F10 bring the view back into the window\n"
-                              "F3  game state: training, offline, online, menu\n"
-                              "F4  match running or ended\n"
-                              "F7  local car present or not\n"
-                              "F8  cars the input event fires for (0 to 4)\n"
-                              "P   pause; .  one tick while paused\n"
-                              "F5  reload the module from disk\n"
-                              "F9  start or stop recording a session script\n"
-                              "F12 screenshot, to a new numbered PNG\n"
-                              "O   overlay: the view alone, borderless, above the other\n"
-                              "  windows; drag it to move it, the wheel or its edges size it\n"
-                              "Esc close what is open, innermost first; quit when nothing is";
 
 namespace {
 
@@ -394,9 +374,10 @@ void HostWindows::draw_help(const ImVec4& place) {
     // equivalent mutant (twin): Dear ImGui's default style, the one used, pads a window 8 on each
     //     side: its padding's x is its y
     const float wrap = std::max(place.z - 2 * style.WindowPadding.x, 1.0f);
+    const std::string& text = keys_window_text();
     // equivalent mutant (flag): the keys text holds no ##, so hiding what follows one changes
     //     nothing
-    const float text_height = ImGui::CalcTextSize(kKeysText, nullptr, false, wrap).y;
+    const float text_height = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
     const float height = std::min(text_height + ImGui::GetFrameHeight() +
                                       // equivalent mutant (twin `.x +`): Dear ImGui's default
                                       //     style, the one used, pads a window 8 on each side: its
@@ -408,7 +389,8 @@ void HostWindows::draw_help(const ImVec4& place) {
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin("Keys", &help_shown_, ImGuiWindowFlags_NoSavedSettings);
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(kKeysText);
+    // Its long lines wrap to the window.
+    ImGui::TextUnformatted(text.c_str());
     // equivalent mutant (statement): the wrap position is the window's own, and Dear ImGui empties
     //     its stack at the window's next Begin; nothing is drawn after it in that window
     ImGui::PopTextWrapPos();

@@ -15,9 +15,6 @@
 
 namespace padtrail_live {
 
-// What the keys window (F1) shows: every key, a line each.
-extern const char* const kKeysText;
-
 // What the status bar tells of the program at a moment.
 struct LiveStatus {
     // equivalent mutant (flag): LiveApp sets every field of the status it shows, each frame

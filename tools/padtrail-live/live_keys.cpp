@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "key_table.h"
 #include "live_app.h"
 
 namespace padtrail_live {
@@ -30,71 +31,69 @@ void LiveApp::handle(const SDL_Event& event) {
 }
 
 void LiveApp::key(SDL_Keycode key) {
-    const bool typing = windows_.typing();
+    const KeyBinding* binding = binding_of(key);
+    if (!binding || (binding->is_text && windows_.typing()))
+        return;
     host::Game& game = host_->game;
-    switch (key) {
-    case SDLK_F1:
+    switch (binding->action) {
+    case KeyAction::help:
         windows_.toggle_help();
         return;
-    case SDLK_F2:
+    case KeyAction::settings:
         windows_.toggle_settings();
         return;
-    case SDLK_F6:
+    case KeyAction::console:
         windows_.toggle_console();
         return;
-    case SDLK_F11:
+    case KeyAction::legend:
         windows_.toggle_legend();
         return;
-    case SDLK_F10:
+    case KeyAction::bring_view_back:
         bring_view_back();
         return;
-    case SDLK_F3: {
+    case KeyAction::game_state: {
         const host::GameMode next[] = {host::GameMode::offline, host::GameMode::online,
                                        host::GameMode::menu, host::GameMode::training};
         const int now = static_cast<int>(game.mode);
         play(Directive{.kind = Directive::Kind::mode, .mode = next[now == 0 ? 3 : now - 1]});
         return;
     }
-    case SDLK_F4: {
+    case KeyAction::match: {
         const bool ended = game.online_game().GetbMatchEnded() == 0 &&
                            game.game_event_as_server().GetbMatchEnded() == 0;
         play(Directive{.kind = Directive::Kind::match, .flag = ended});
         return;
     }
-    case SDLK_F7:
+    case KeyAction::car:
         play(Directive{.kind = Directive::Kind::car, .flag = !game.local_car_present});
         return;
-    case SDLK_F8:
+    case KeyAction::cars:
         play(Directive{.kind = Directive::Kind::cars, .count = (game.car_count + 1) % 5});
         return;
-    case SDLK_F5:
+    case KeyAction::pause:
+        clock_.toggle_pause();
+        return;
+    case KeyAction::step:
+        clock_.step();
+        return;
+    case KeyAction::reload:
         reload_plugin();
         return;
-    case SDLK_F9:
+    case KeyAction::record:
         toggle_recording();
         return;
-    case SDLK_F12:
+    case KeyAction::screenshot:
         screenshot_asked_ = true;
         return;
-    case SDLK_ESCAPE:
+    case KeyAction::overlay:
+        set_overlay(!overlay_);
+        return;
+    case KeyAction::close_or_quit:
         // With nothing open, Esc quits.
         if (!windows_.close_innermost())
             quit_ = true;
-        // equivalent mutant (statement): Esc goes on to the letter keys' tests below, and it is
-        //     none of them
         return;
-    default:
-        // equivalent mutant (statement): the default case ends the switch: nothing follows it
-        break;
     }
-    if (typing)
-        return;
-    if (key == SDLK_o)
-        set_overlay(!overlay_);
-    else if (key == SDLK_p)
-        clock_.toggle_pause();
-    else if (key == SDLK_PERIOD)
-        clock_.step();
 }
 
 // As a player would: through the console variables, so the change is saved

@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "console_variable.h"
 #include "data_folder.h"
+#include "key_table.h"
 
 namespace padtrail_live {
 
@@ -20,14 +21,8 @@ a second. F1 shows the keys; O turns the window into an overlay to keep beside
 // equivalent mutant (swapped): wording: the description's clauses in another order say the same
 the game (the view alone, borderless, above the other windows).)";
 
-const char* const kFooter = R"(
-Keys: F1 help, F2 settings window, F6 console, F11 colour legend, F10 bring the
-view back into the window, F3 game state, F4 match running or ended, F7 local
-car, F8 number of cars, P pause, . one tick while paused, F5 reload the module
-from disk, F9 start or stop recording, F12 screenshot, O overlay, Esc close
-the innermost window (quit when none is open).
-
-Exit status: 0 success, 2 bad arguments, 1 any other failure (no display, no
+const char* const kExitStatuses =
+    R"(Exit status: 0 success, 2 bad arguments, 1 any other failure (no display, no
 usable OpenGL, no module).)";
 
 }  // namespace
@@ -35,7 +30,7 @@ usable OpenGL, no module).)";
 int parse_options(const std::vector<std::string>& args, const std::filesystem::path& default_plugin,
                   Options& options, std::ostream& out, std::ostream& err) {
     CLI::App app(kDescription, "padtrail-live");
-    app.footer(kFooter);
+    app.footer("\n" + keys_help_paragraph() + "\n\n" + kExitStatuses);
     app.set_version_flag("--version", std::string("padtrail-live ") + PADTRAIL_VERSION);
     const std::filesystem::path user_data = tools::user_data_folder();
     tools::add_common_options(app, options, default_plugin.string(),
