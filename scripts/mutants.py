@@ -51,7 +51,7 @@ import sys
 import time
 
 from mutation import coverage_map, marks, scratch_build
-from mutation.operators import Enumerations, mutants_of_line
+from mutation.operators import Enumerations, mutants_of_line, raw_string_lines
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(REPO, "build-mutants")
@@ -137,9 +137,11 @@ def marks_of(path, source):
 def check_marks(path, source, found, enumerations):
     """Stops the run at a mark that matches none of its line's mutants: its
     line changed, or the mutant it named is no longer made."""
+    prose = raw_string_lines(source)
     for number, line_marks in found.items():
         line = source[number - 1]
-        faults = [(op, line, mutated) for op, mutated in mutants_of_line(line, enumerations)]
+        faults = [] if number in prose else [
+            (op, line, mutated) for op, mutated in mutants_of_line(line, enumerations)]
         for mark, kind, changed in marks.unused(line_marks, faults):
             sys.exit("mutants: {}:{}: the mark names {}{}, which line {} no longer makes; "
                      "remove the mark or mend it".format(
@@ -193,6 +195,7 @@ def all_mutants(files, only_lines=None, ranges=None):
         # keeps the plain one, so results found before stay valid).
         found = marks_of(path, source)
         check_marks(path, source, found, enumerations)
+        prose = raw_string_lines(source)
         seen, repeat = {}, {}
         for number, line in enumerate(source, 1):
             repeat[number] = seen.get(line.strip(), 0)
@@ -200,7 +203,7 @@ def all_mutants(files, only_lines=None, ranges=None):
         for number, line in enumerate(source, 1):
             if only_lines is not None and number not in only_lines.get(path, ()):
                 continue
-            if not in_range(ranges or {}, path, number):
+            if not in_range(ranges or {}, path, number) or number in prose:
                 continue
             for operator, mutated in mutants_of_line(line, enumerations):
                 key = "{}:{}:{}".format(path, line.strip(), mutated.strip())

@@ -45,6 +45,35 @@ def code_part(line):
     return "".join(out)
 
 
+RAW_STRING = re.compile(r'R"([^()\\\s]{0,16})\(')
+
+
+def raw_string_lines(source):
+    """The numbers (from 1) of the lines that are a raw string's text (its
+    lines after the first, to its end): prose, not code, and no place for a
+    comment, so no fault is made there and no mark can stand there."""
+    inside, text = set(), "\n".join(source)
+    at = 0
+    while True:
+        opened = RAW_STRING.search(text, at)
+        if not opened:
+            return inside
+        # Only a raw string that code opens: not one a comment or a string names.
+        line_start = text.rfind("\n", 0, opened.start()) + 1
+        before = text[line_start:opened.start() + 1]
+        code = code_part(before)
+        if len(code) != len(before) or not code.endswith("R"):
+            at = opened.end()
+            continue
+        closed = text.find(")" + opened.group(1) + '"', opened.end())
+        if closed < 0:
+            return inside
+        first = text.count("\n", 0, opened.start()) + 1
+        last = text.count("\n", 0, closed) + 1
+        inside.update(range(first + 1, last + 1))
+        at = closed + 1
+
+
 def matching_paren(text, open_at):
     depth = 0
     for i in range(open_at, len(text)):

@@ -47,6 +47,17 @@ class Faults(unittest.TestCase):
             with self.subTest(line=line):
                 self.assertEqual(self.faults(line), [])
 
+    def test_a_raw_strings_lines_are_prose(self):
+        source = ['const char* const kHelp = R"(Usage: run (a, b) < 3',
+                  "x < y and (a, b)",
+                  ')";',
+                  "RUN(x); // a comment naming R\"( is not one",
+                  'const char* kText = "R\"( in a string";',
+                  'auto delimited = f("a", R"x(one)" (two)',
+                  ')x";',
+                  "if (a < b)"]
+        self.assertEqual(operators.raw_string_lines(source), {2, 3, 7})
+
     def test_a_message_is_broken_only_in_its_words(self):
         kinds = {kind for kind, _ in self.faults('    err << "cannot write " << x + 1 << "\\n";')}
         self.assertEqual(kinds, {"string"})

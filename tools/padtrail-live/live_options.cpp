@@ -18,7 +18,6 @@ const char* const kDescription =
     R"(The Padtrail plugin live in a window: the real module loaded into the simulated
 host, driven by a game controller, the keyboard or the mouse at 120 input ticks
 a second. F1 shows the keys; O turns the window into an overlay to keep beside
-// equivalent mutant (swapped): wording: the description's clauses in another order say the same
 the game (the view alone, borderless, above the other windows).)";
 
 const char* const kExitStatuses =
