@@ -1483,8 +1483,8 @@ TEST_F(Runner, FramesOfAnEarlierRunAreRemovedWithAWord) {
     EXPECT_NE(err.str().find("no plugin module at"), std::string::npos) << err.str();
 }
 
-TEST_F(Runner, TheReadmesExampleSessionRunsAsPrinted) {
-    const std::string readme = ReadFile(PADTRAIL_SOURCE_DIR "/README.md");
+TEST_F(Runner, TheDocumentedExampleSessionRunsAsPrinted) {
+    const std::string readme = ReadFile(PADTRAIL_SOURCE_DIR "/docs/padtrail-host.md");
     const std::size_t intro = readme.find("A session script is plain text");
     ASSERT_NE(intro, std::string::npos);
     const std::size_t open = readme.find("```\n", intro) + 4;

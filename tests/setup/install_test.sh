@@ -54,12 +54,17 @@ share/doc/padtrail/LICENSE
 share/doc/padtrail/README.md
 share/doc/padtrail/changelog.gz
 share/doc/padtrail/copyright
+share/doc/padtrail/docs/building.md
 share/doc/padtrail/docs/demo-frozen.png
 share/doc/padtrail/docs/demo-live.png
 share/doc/padtrail/docs/demo.webp
 share/doc/padtrail/docs/live-overlay.png
 share/doc/padtrail/docs/live-window.png
+share/doc/padtrail/docs/outputs.md
+share/doc/padtrail/docs/padtrail-host.md
+share/doc/padtrail/docs/padtrail-live.md
 share/doc/padtrail/docs/settings-page.png
+share/doc/padtrail/docs/windows.md
 share/doc/padtrail/licenses/cli11.txt
 share/doc/padtrail/licenses/fmt.txt
 share/doc/padtrail/licenses/imgui.txt
@@ -130,13 +135,13 @@ man_pages_name_no_build_path() {
   [[ "$pages" != *"$repo"* && "$pages" != *"$HOME/"* ]]
 }
 check "a manual page names no path of the machine that built it" man_pages_name_no_build_path
-readme_pictures_installed() {
-  local picture
-  for picture in $(grep -o 'docs/[a-z-]*\.\(png\|webp\)' "$root/share/doc/padtrail/README.md"); do
-    [ -f "$root/share/doc/padtrail/$picture" ] || return 1
+readme_links_installed() {
+  local linked
+  for linked in $(grep -o 'docs/[a-z-]*\.\(png\|webp\|md\)' "$root/share/doc/padtrail/README.md"); do
+    [ -f "$root/share/doc/padtrail/$linked" ] || return 1
   done
 }
-check "the installed README's pictures are installed with it" readme_pictures_installed
+check "the installed README's pages and pictures are installed with it" readme_links_installed
 changelog_of_this_version() {
   local changelog
   changelog="$(zcat "$root/share/doc/padtrail/changelog.gz")"
@@ -157,12 +162,17 @@ expected_windows="$(sort <<LIST
 LICENSE.txt
 Padtrail.dll
 README.md
+docs/building.md
 docs/demo-frozen.png
 docs/demo-live.png
 docs/demo.webp
 docs/live-overlay.png
 docs/live-window.png
+docs/outputs.md
+docs/padtrail-host.md
+docs/padtrail-live.md
 docs/settings-page.png
+docs/windows.md
 licenses/cairo.txt
 licenses/cli11.txt
 licenses/fmt.txt
