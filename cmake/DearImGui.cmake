@@ -33,9 +33,9 @@ set_target_properties(imgui_core PROPERTIES IMPORTED_OBJECTS "${_imgui_core}")
 target_include_directories(imgui_core INTERFACE ${IMGUI_INCLUDE_DIR})
 target_link_libraries(imgui_core INTERFACE ${STB_LIBRARY})
 
-add_library(imgui_host STATIC
-  ${_imgui_core}
-  ${IMGUI_BACKENDS_DIR}/imgui_impl_opengl2.cpp)
+# The OpenGL2 backend goes with the settings picture (pictures/), which
+# opens Mesa only when it is asked for.
+add_library(imgui_host STATIC ${_imgui_core})
 set_target_properties(imgui_host PROPERTIES LINKER_LANGUAGE CXX)
 target_include_directories(imgui_host PUBLIC ${IMGUI_INCLUDE_DIR} ${IMGUI_INCLUDE_DIR}/backends)
-target_link_libraries(imgui_host PUBLIC ${STB_LIBRARY} PkgConfig::OSMESA)
+target_link_libraries(imgui_host PUBLIC ${STB_LIBRARY})

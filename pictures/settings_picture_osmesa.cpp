@@ -1,18 +1,20 @@
 // The settings window as a picture: Dear ImGui's OpenGL2 backend drawing into
-// Mesa's off-screen buffer. Windows has no OSMesa: its twin draws through a
-// hidden SDL window (settings_picture_sdl.cpp).
-#include <GL/osmesa.h>
-
+// Mesa's off-screen buffer, Mesa opened at the first picture
+// (mesa_offscreen.h). Windows has no OSMesa: its twin draws through a hidden
+// SDL window (settings_picture_sdl.cpp).
+#include "mesa_offscreen.h"
 #include "settings_picture.h"
 
 namespace pictures {
 
 bool render_settings_window(host::SettingsWindow& window, PluginSettingsWindow& page, Image& image,
                             std::string& error) {
-    OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
+    if (!open_mesa(error))
+        return false;
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
     // equivalent mutant (condition `false`): only a Mesa that cannot make an off-screen context
     //     takes this branch; no test can make it fail
-    if (!mesa) {
+    if (!context) {
         error = "no off-screen OpenGL context";
         return false;
     }
@@ -21,9 +23,9 @@ bool render_settings_window(host::SettingsWindow& window, PluginSettingsWindow& 
     // equivalent mutant (twin `height`): a buffer larger than the picture (the window is higher
     //     than wide): Mesa draws into its first width x height pixels, and only those are read
     image.pixels.assign(static_cast<std::size_t>(window.width()) * window.height(), 0);
-    if (!OSMesaMakeCurrent(mesa, image.pixels.data(), GL_UNSIGNED_BYTE, window.width(),
+    if (!OSMesaMakeCurrent(context, image.pixels.data(), GL_UNSIGNED_BYTE, window.width(),
                            window.height())) {
-        OSMesaDestroyContext(mesa);
+        OSMesaDestroyContext(context);
         error = "cannot draw into the off-screen buffer";
         return false;
     }
@@ -31,7 +33,7 @@ bool render_settings_window(host::SettingsWindow& window, PluginSettingsWindow& 
 
     draw_settings_picture(window, page);
     OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);  // lets Mesa free the framebuffer
-    OSMesaDestroyContext(mesa);
+    OSMesaDestroyContext(context);
 
     for (auto& pixel : image.pixels)
         pixel |= 0xFF000000u;
