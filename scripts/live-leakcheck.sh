@@ -7,8 +7,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 if [ ! -f "$repo/build-sanitize/build.ninja" ]; then
-  cmake -S "$repo" -B "$repo/build-sanitize" -G Ninja -DPADTRAIL_SANITIZE=ON \
-    -DPADTRAIL_BENCHMARKS=OFF -DPADTRAIL_WERROR=ON >/dev/null
+  cmake -S "$repo" -B "$repo/build-sanitize" --preset ci-sanitize >/dev/null
 fi
 cmake --build "$repo/build-sanitize" -j "$(nproc)" --target padtrail-live Padtrail
 work="$(mktemp -d)"

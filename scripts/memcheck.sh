@@ -5,7 +5,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 if [ ! -f "$repo/build/build.ninja" ]; then
-  cmake -S "$repo" -B "$repo/build" -G Ninja -DPADTRAIL_WERROR=ON >/dev/null
+  cmake -S "$repo" -B "$repo/build" --preset ci >/dev/null
 fi
 cmake --build "$repo/build" -j "$(nproc)" --target padtrail-host Padtrail
 work="$(mktemp -d)"

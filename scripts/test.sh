@@ -16,18 +16,18 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 jobs=$(nproc)
 # The main command's own build (one source per library) must keep building.
 cmake --preset demo >/dev/null
-cmake --build build-demo -j "$jobs" --target padtrail-host
-cmake -S . -B build -G Ninja -DPADTRAIL_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+cmake --build --preset demo -j "$jobs"
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
 
-cmake -S . -B build-sanitize -G Ninja -DPADTRAIL_SANITIZE=ON -DPADTRAIL_BENCHMARKS=OFF \
-  -DPADTRAIL_WERROR=ON
-cmake --build build-sanitize -j "$jobs"
+# Any sanitizer's report fails the test (the preset's environment).
+cmake --preset ci-sanitize
+cmake --build --preset ci-sanitize -j "$jobs"
+ctest --preset ci-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # The gates beyond the test programs, each counted as it passes: `gate N
 # WHAT COMMAND...` runs the command, and counts N checks named WHAT.

@@ -56,12 +56,12 @@ run() { env PATH="$scratch/bin:$PATH" bash "$tree/scripts/$1" >"$scratch/$1.txt"
 
 check "scripts/memcheck.sh runs from a tree with no build" run memcheck.sh
 check "it configures build/ as scripts/test.sh does" \
-  grep -qx "cmake -S $tree -B $tree/build -G Ninja -DPADTRAIL_WERROR=ON" "$calls"
+  grep -qx "cmake -S $tree -B $tree/build --preset ci" "$calls"
 check "... and builds padtrail-host and the module" \
   grep -qx "cmake --build $tree/build -j $(nproc) --target padtrail-host Padtrail" "$calls"
 check "scripts/live-leakcheck.sh runs from a tree with no sanitizer build" run live-leakcheck.sh
 check "it configures build-sanitize/ as scripts/test.sh does" \
-  grep -qx "cmake -S $tree -B $tree/build-sanitize -G Ninja -DPADTRAIL_SANITIZE=ON -DPADTRAIL_BENCHMARKS=OFF -DPADTRAIL_WERROR=ON" "$calls"
+  grep -qx "cmake -S $tree -B $tree/build-sanitize --preset ci-sanitize" "$calls"
 check "... and builds padtrail-live and the module" \
   grep -qx "cmake --build $tree/build-sanitize -j $(nproc) --target padtrail-live Padtrail" "$calls"
 : >"$calls"
