@@ -53,19 +53,24 @@ bool AnimationWriter::add(const Image& image, long long start_ms, std::string& e
         put_le(header, 0, 4);
         header += "WEBP";
         put_chunk_header(header, "VP8X", 10);
-        put_le(header, 0x02, 4);  // animation
+        put_le(header, image.has_alpha ? 0x12 : 0x02, 4);  // animation, and alpha if it has it
         put_le(header, image.width - 1, 3);
         put_le(header, image.height - 1, 3);
         put_chunk_header(header, "ANIM", 6);
-        put_le(header, kBackground, 4);  // B, G, R, A bytes, as 0xAARRGGBB in little-endian
+        // B, G, R, A bytes, as 0xAARRGGBB in little-endian
+        put_le(header, image.has_alpha ? kTransparent : kBackground, 4);
         put_le(header, 0, 2);
         sink_.write(header);
         written_ = header.size();
         started_ = true;
         shown_.width = image.width;
         shown_.height = image.height;
+        shown_.has_alpha = image.has_alpha;
     } else if (image.width != shown_.width || image.height != shown_.height) {
         error = "animation frames differ in size";
+        return false;
+    } else if (image.has_alpha != shown_.has_alpha) {
+        error = "animation frames differ in whether they have alpha";
         return false;
     }
     if (has_pending_ && start_ms < drawn_start_) {
@@ -157,9 +162,8 @@ bool AnimationWriter::encode(int x, int y, int width, int height, std::string& c
         return false;
     }
     config.lossless = 1;
-    // equivalent mutants (constant `0`, statement): every pixel the writer is given is opaque (the
-    //     background and the shapes over it), so keeping the colour of transparent ones changes
-    //     nothing
+    // equivalent mutants (constant `0`, statement): a pixel is opaque, or fully transparent with
+    //     the colour 0 (unpremultiplied gives it), which no reader shows whatever colour it keeps
     config.exact = 1;
     // equivalent mutants (constant, statement): the lossless encoder's effort: every effort decodes
     //     to the same pixels, only the size and the time change (the benchmarks measure them)
@@ -176,10 +180,21 @@ bool AnimationWriter::encode(int x, int y, int width, int height, std::string& c
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &memory;
     // 0xAARRGGBB words are B, G, R, A bytes in memory on a little-endian machine.
-    const auto* first = &pending_.pixels[std::size_t(y) * shown_.width + x];
-    const bool ok = WebPPictureImportBGRA(&picture, reinterpret_cast<const std::uint8_t*>(first),
-                                          shown_.width * 4) &&
-                    WebPEncode(&config, &picture);
+    const std::uint32_t* first = &pending_.pixels[std::size_t(y) * shown_.width + x];
+    int stride = shown_.width;
+    // WebP keeps colours as they are, not premultiplied by their alpha.
+    std::vector<std::uint32_t> straight;
+    if (pending_.has_alpha) {
+        straight.reserve(std::size_t(width) * height);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                straight.push_back(unpremultiplied(first[std::size_t(row) * stride + column]));
+        first = straight.data();
+        stride = width;
+    }
+    const bool ok =
+        WebPPictureImportBGRA(&picture, reinterpret_cast<const std::uint8_t*>(first), stride * 4) &&
+        WebPEncode(&config, &picture);
     // The encoder writes a whole still: "RIFF" size "WEBP", then the image's
     // own chunk, which is what a frame holds.
     // equivalent mutants (boundary, logical, constant, condition `true`): a lossless picture the
@@ -207,8 +222,8 @@ void AnimationWriter::write_frame(int x, int y, int width, int height, long long
     put_le(frame, width - 1, 3);
     put_le(frame, height - 1, 3);
     put_le(frame, duration, 3);
-    // equivalent mutant (constant ``): every frame is opaque: blended over the canvas or not, it
-    //     shows its own pixels
+    // Each frame holds its rectangle's pixels whole, transparent ones too: they
+    // replace what is there rather than blend over it.
     put_le(frame, 0x02, 1);  // drawn over what is there, without blending; kept
     sink_.write(frame);
     sink_.write(chunk);

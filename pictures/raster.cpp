@@ -66,8 +66,9 @@ class CairoSink final : public ShapeSink {
     cairo_t* cr_;
 };
 
-// A surface's pixels row by row, without the stride's padding, always opaque.
-std::vector<std::uint32_t> opaque_pixels(cairo_surface_t* surface) {
+// A surface's pixels row by row, without the stride's padding, opaque unless
+// `alpha` keeps theirs.
+std::vector<std::uint32_t> surface_pixels(cairo_surface_t* surface, bool alpha) {
     cairo_surface_flush(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
@@ -77,14 +78,14 @@ std::vector<std::uint32_t> opaque_pixels(cairo_surface_t* surface) {
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
         for (int x = 0; x < width; ++x)
-            pixels[std::size_t(y) * width + x] = row[x] | 0xFF000000u;
+            pixels[std::size_t(y) * width + x] = alpha ? row[x] : row[x] | 0xFF000000u;
     }
     return pixels;
 }
 
 }  // namespace
 
-Image rasterize(const host::Frame& frame, Crop crop) {
+Image rasterize(const host::Frame& frame, Crop crop, std::uint32_t background) {
     Image image;
     // equivalent mutant (twin `.height >`): every crop that reaches it has both sides positive
     //     (--crop refuses less, a screen is at least 1 by 1, the view's region at least 17 by 17):
@@ -95,18 +96,23 @@ Image rasterize(const host::Frame& frame, Crop crop) {
     //     (--crop refuses less, a screen is at least 1 by 1, the view's region at least 17 by 17):
     //     both tests are true
     image.height = crop.height > 0 ? crop.height : 1;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    image.has_alpha = (background >> 24) != 0xFF;
+    cairo_surface_t* surface = cairo_image_surface_create(
+        image.has_alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, image.width, image.height);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, ((kBackground >> 16) & 0xFF) / 255.0,
-                         ((kBackground >> 8) & 0xFF) / 255.0, (kBackground & 0xFF) / 255.0);
+    cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0,
+                          ((background >> 8) & 0xFF) / 255.0, (background & 0xFF) / 255.0,
+                          (background >> 24) / 255.0);
+    // The background replaces what the new surface holds, as it is.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     // Whole pixels: cairo draws a shifted scene to the same pixels, shifted.
     cairo_translate(cr, -crop.x, -crop.y);
     CairoSink sink(cr);
     paint(frame, sink);
     cairo_destroy(cr);
-    image.pixels = opaque_pixels(surface);
+    image.pixels = surface_pixels(surface, image.has_alpha);
     cairo_surface_destroy(surface);
     return image;
 }
@@ -114,7 +120,8 @@ Image rasterize(const host::Frame& frame, Crop crop) {
 bool encode_png(const Image& image, std::string& bytes, std::string& error) {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())),
-        CAIRO_FORMAT_RGB24, image.width, image.height, image.width * 4);
+        image.has_alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, image.width, image.height,
+        image.width * 4);
     bytes.clear();
     const cairo_status_t status = cairo_surface_write_to_png_stream(
         surface,
@@ -146,7 +153,10 @@ bool write_png(const Image& image, const std::filesystem::path& path, std::strin
     return true;
 }
 
-bool read_png(const std::filesystem::path& path, Image& image, std::string& error) {
+namespace {
+
+bool read_png_pixels(const std::filesystem::path& path, Image& image, bool alpha,
+                     std::string& error) {
     std::ifstream file(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (!file && !file.eof()) {
@@ -172,9 +182,30 @@ bool read_png(const std::filesystem::path& path, Image& image, std::string& erro
     }
     image.width = cairo_image_surface_get_width(surface);
     image.height = cairo_image_surface_get_height(surface);
-    image.pixels = opaque_pixels(surface);
+    image.has_alpha = alpha;
+    image.pixels = surface_pixels(surface, alpha);
     cairo_surface_destroy(surface);
     return true;
+}
+
+}  // namespace
+
+bool read_png(const std::filesystem::path& path, Image& image, std::string& error) {
+    return read_png_pixels(path, image, false, error);
+}
+
+bool read_png_with_alpha(const std::filesystem::path& path, Image& image, std::string& error) {
+    return read_png_pixels(path, image, true, error);
+}
+
+std::uint32_t unpremultiplied(std::uint32_t pixel) {
+    const std::uint32_t alpha = pixel >> 24;
+    if (alpha == 0)
+        return 0;
+    std::uint32_t out = alpha << 24;
+    for (int shift : {16, 8, 0})
+        out |= ((((pixel >> shift) & 0xFF) * 255 + alpha / 2) / alpha) << shift;
+    return out;
 }
 
 }  // namespace pictures

@@ -783,6 +783,61 @@ TEST_F(Runner, TheDocumentedExampleSessionRunsAsPrinted) {
     EXPECT_FALSE(Trace().empty());
 }
 
+// Over transparency, for a video editor: the same view, its pixels' alpha
+// kept, the rest clear; the animation's frames the same pixels as the stills.
+TEST_F(Runner, TransparentPicturesShowTheSameViewOverNothing) {
+    const std::string script = "tick 30 -0.7 -0.7 0\nframe 1\ntick 1 -0.7 -0.7 1\n"
+                               "tick 20 0.5 0 0\nframe 1\n";
+    ASSERT_EQ(RunScript(script, {"--png-dir", Path("opaque")}), 0) << err.str();
+    ASSERT_EQ(RunScript(script, {"--png-dir", Path("clear"), "--background", "transparent",
+                                 "--animation", Path("clear.webp"), "--crop", "0,0,1920,1080"}),
+              0)
+        << err.str();
+    const pictures::DecodedAnimation animation = Animation(Path("clear.webp"));
+    ASSERT_EQ(animation.frames.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        pictures::Image opaque, clear;
+        std::string error;
+        const std::string name = fmt::format("frame-{:06}.png", i);
+        ASSERT_TRUE(pictures::read_png(Path("opaque/" + name), opaque, error)) << error;
+        ASSERT_TRUE(pictures::read_png_with_alpha(Path("clear/" + name), clear, error)) << error;
+        ASSERT_EQ(clear.pixels.size(), opaque.pixels.size());
+        EXPECT_EQ(clear.at(0, 0), 0u) << "nothing behind the view";
+        int edge = 0;  // the view's outline, the first pixel drawn on its row
+        while (edge < clear.width && clear.at(edge, 150) == 0)
+            ++edge;
+        EXPECT_EQ(clear.at(edge, 150) >> 24, 204u) << "the outline's own alpha, at " << edge;
+        int differing = 0, shown = 0;
+        for (std::size_t p = 0; p < clear.pixels.size(); ++p) {
+            // Laid over the background, it is the opaque picture.
+            const std::uint32_t a = clear.pixels[p] >> 24;
+            shown += a > 0;
+            for (int shift : {16, 8, 0}) {
+                const double over = (clear.pixels[p] >> shift & 0xFF) +
+                                    (pictures::kBackground >> shift & 0xFF) * (255.0 - a) / 255.0;
+                differing += std::abs(over - double(opaque.pixels[p] >> shift & 0xFF)) > 1.0;
+            }
+            // The animation holds the same pixels, their colours as they are.
+            if (animation.frames[i][p] != pictures::unpremultiplied(clear.pixels[p]))
+                ++differing;
+        }
+        EXPECT_EQ(differing, 0) << name;
+        EXPECT_GT(shown, 1000) << name;
+    }
+    // A colour with its own alpha, and what is not a colour.
+    ASSERT_EQ(RunScript(script, {"--png-dir", Path("green"), "--background", "#00FF0080"}), 0);
+    pictures::Image green;
+    std::string error;
+    ASSERT_TRUE(pictures::read_png_with_alpha(Path("green/frame-000000.png"), green, error));
+    EXPECT_EQ(green.at(0, 0), 0x80008000u);  // premultiplied: 255 * 0x80 / 255
+    for (const char* bad : {"transparent1", "#12345", "#1234567", "#GG0000", "00FF00"}) {
+        EXPECT_EQ(RunScript(script, {"--background", bad}), 2) << bad;
+        EXPECT_EQ(err.str(), "padtrail-host: --background takes transparent, #RRGGBB or "
+                             "#RRGGBBAA, like #00FF00\n")
+            << bad;
+    }
+}
+
 TEST_F(Runner, AnimationFramesAreThePicturesFramesAndLastTheirGameTime) {
     const std::string script = "wait 0.5\ntick 30 0.5 0.5 0\nframe 1\ntick 2 -0.5 0 0\nframe 2\n"
                                "tick 1 0 0 1\nwait 1\nframe 1\n";

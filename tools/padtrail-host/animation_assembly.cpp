@@ -63,8 +63,9 @@ bool AnimationAssembly::Sink::overwrite(std::uint64_t offset, std::string_view b
 
 AnimationAssembly::AnimationAssembly(tools::OutputFile& file, const std::filesystem::path& path,
                                      std::optional<pictures::Crop> crop, Vector2 screen,
-                                     std::vector<std::string>& failures)
-    : file_(file), path_(path), crop_(crop), screen_(screen), failures_(failures) {}
+                                     std::uint32_t background, std::vector<std::string>& failures)
+    : file_(file), path_(path), crop_(crop), background_(background), screen_(screen),
+      failures_(failures) {}
 
 // Frames before the first that shows the view wait, as times only, until the
 // region to show is known; they show the empty scene.
@@ -79,10 +80,10 @@ void AnimationAssembly::add(const host::Frame& frame, long long clock_ms) {
             return;
         }
         if (first_waiting_)
-            add_picture(pictures::rasterize(host::Frame{}, *crop_), *first_waiting_);
+            add_picture(pictures::rasterize(host::Frame{}, *crop_, background_), *first_waiting_);
         first_waiting_.reset();
     }
-    add_picture(pictures::rasterize(frame, *crop_), clock_ms);
+    add_picture(pictures::rasterize(frame, *crop_, background_), clock_ms);
 }
 
 void AnimationAssembly::add_picture(const pictures::Image& image, long long clock_ms) {
@@ -127,7 +128,7 @@ void AnimationAssembly::finish(long long clock_ms) {
         // equivalent mutant (constant `1`): a frame with nothing drawn is the background wherever
         //     the crop starts
         crop_ = pictures::Crop{0, 0, screen_.X, screen_.Y};
-        add_picture(pictures::rasterize(host::Frame{}, *crop_), *first_waiting_);
+        add_picture(pictures::rasterize(host::Frame{}, *crop_, background_), *first_waiting_);
     }
     // equivalent mutant (condition `false`): padtrail-host never adds a frame the writer refuses
     //     (its crop is fixed once known and at most 7680 a side, its clock never goes back, and a

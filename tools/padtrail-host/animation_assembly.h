@@ -23,7 +23,7 @@ class AnimationAssembly {
     // Into `file` (prepared, or not asked for), named `path` in messages,
     // which go to `failures`.
     AnimationAssembly(tools::OutputFile& file, const std::filesystem::path& path,
-                      std::optional<pictures::Crop> crop, Vector2 screen,
+                      std::optional<pictures::Crop> crop, Vector2 screen, std::uint32_t background,
                       std::vector<std::string>& failures);
 
     // Asked for, and nothing has failed.
@@ -56,6 +56,7 @@ class AnimationAssembly {
     tools::OutputFile& file_;
     std::filesystem::path path_;
     std::optional<pictures::Crop> crop_;
+    std::uint32_t background_;
     Vector2 screen_;
     std::vector<std::string>& failures_;
     Sink sink_{file_};

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "background_colour.h"
 #include "exit_status.h"
 
 namespace runner {
@@ -91,6 +92,13 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.add_option("--crop", crop,
                    "show only this region of the screen in --png-dir and --animation pictures")
         ->option_text("X,Y,W,H");
+    std::string background;
+    auto* background_option =
+        app.add_option("--background", background,
+                       "what --png-dir and --animation pictures show behind the view: "
+                       "transparent, for a picture to lay over footage, or a colour "
+                       "(default #202428)")
+            ->option_text("COLOUR");
 
     options.plugin = default_plugin;
     if (const int status = tools::parse_command_line(app, args, out, err, "session script"))
@@ -117,6 +125,15 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
             return tools::kExitUsage;
         }
         options.crop = region;
+    }
+    if (background_option->count() > 0) {
+        const std::optional<std::uint32_t> colour = tools::parse_background(background);
+        if (!colour) {
+            err << "padtrail-host: --background takes transparent, #RRGGBB or #RRGGBBAA, like "
+                   "#00FF00\n";
+            return tools::kExitUsage;
+        }
+        options.background = *colour;
     }
     return 0;
 }

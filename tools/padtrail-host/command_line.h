@@ -1,5 +1,6 @@
 #pragma once
 // padtrail-host's command line: its options and their help text.
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -24,6 +25,7 @@ struct Options : tools::CommonOptions {
     std::optional<std::filesystem::path> settings_text;
     std::optional<std::filesystem::path> animation;
     std::optional<pictures::Crop> crop;
+    std::uint32_t background = pictures::kBackground;  // behind the view in every picture
 };
 
 // 0 to go on; -1 when --help or --version answered; otherwise the exit status

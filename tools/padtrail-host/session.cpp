@@ -48,7 +48,7 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err, b
     : options_(options), out_(out), err_(err), show_progress_(show_progress), files_(files),
       outputs_(output_table(options, files)),
       animation_(files.animation, options.animation.value_or(fs::path()), options.crop,
-                 options.screen, failures_),
+                 options.screen, options.background, failures_),
       host_(*options.data) {
     host_.game.screen_size = options.screen;
     host_.game.mode = host::GameMode::training;
@@ -178,7 +178,8 @@ void Session::frame(const Directive& d) {
         std::optional<pictures::Crop> crop = options_.crop;
         if (!crop && !d.name.empty())
             crop = view_region(frame);
-        const pictures::Image image = pictures::rasterize(frame, crop.value_or(whole));
+        const pictures::Image image =
+            pictures::rasterize(frame, crop.value_or(whole), options_.background);
         const fs::path path = *options_.png_dir /
                               (d.name.empty() ? frame_picture_name(frame.index) : d.name + ".png");
         std::string bytes, error;
