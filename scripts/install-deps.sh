@@ -24,7 +24,8 @@ demo=(
   libosmesa6-dev                    # off-screen OpenGL for pictures of the settings page
 )
 live=(
-  libsdl2-dev  # padtrail-live: window, OpenGL, keyboard, mouse, controllers
+  libsdl2-dev         # padtrail-live: window, OpenGL, keyboard, mouse, controllers
+  libcpp-httplib-dev  # padtrail-live's browser source: HTTP and its stream of pictures
 )
 test=(
   clang-format                # the format check
@@ -38,6 +39,7 @@ test=(
   gcovr                       # coverage report
   help2man lintian            # the .deb's manual pages, and Debian's own check of the package
   python3                     # the mutation tool, and its own check
+  chromium chromium-driver    # the browser source's page in a real browser
 )
 windows=(
   g++-mingw-w64-x86-64-posix  # the cross compiler

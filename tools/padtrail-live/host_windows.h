@@ -31,6 +31,7 @@ struct LiveStatus {
     // equivalent mutant (flag): LiveApp sets every field of the status it shows, each frame
     bool plugin_loaded = false;
     std::string load_failure;  // why the module last failed to load
+    std::string page;          // the browser source's address, with --serve
 };
 
 class HostWindows {

@@ -65,6 +65,15 @@ int LiveApp::open() {
         return tools::kExitUsage;
     if (!tools::host_inputs_usable("padtrail-live", options_.plugin, *options_.data, err_))
         return tools::kExitFailure;
+    if (options_.serve) {
+        browser_ = std::make_unique<BrowserSource>();
+        std::string error;
+        if (!browser_->start(*options_.serve, error)) {
+            err_ << "padtrail-live: --serve: " << error << "\n";
+            return tools::kExitUsage;
+        }
+        out_ << "padtrail-live: the browser source is at " << browser_->url() << std::endl;
+    }
 
     std::string error;
     if (!load_state(state_path(), state_, error))
@@ -239,10 +248,12 @@ bool LiveApp::frame(std::optional<int> ticks) {
     if (trace_.is_prepared())
         trace_.write(host::trace_lines(last_frame_));
     recorder_.write(Directive{.kind = Directive::Kind::frame});
-
-    window_.begin_frame();
     // Read once a frame: the settings are looked up by name.
     const ViewSquare view = this->view();
+    if (browser_)
+        browser_->offer(last_frame_, page_region(view));
+
+    window_.begin_frame();
     CanvasShift shift;
     if (overlay_)
         shift = overlay_shift(view);
@@ -313,7 +324,21 @@ LiveStatus LiveApp::live_status() const {
     now.recording_asked = recording_asked();
     now.plugin_loaded = plugin_.plugin() != nullptr;
     now.load_failure = plugin_.failure();
+    if (browser_)
+        now.page = browser_->url();
     return now;
+}
+
+// What the overlay shows: the view and its margin, on the screen the plugin
+// draws on.
+pictures::Crop LiveApp::page_region(ViewSquare view) {
+    const CanvasShift shift = overlay_shift(view);
+    const int edge = overlay_window_edge(view.size);
+    return {-shift.x, -shift.y, edge, edge};
+}
+
+pictures::Crop LiveApp::page_region() const {
+    return page_region(view());
 }
 
 // Where the plugin draws its view, from its settings (their defaults before

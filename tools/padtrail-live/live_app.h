@@ -17,6 +17,7 @@
 #include "frame_stats.h"
 #include "host_windows.h"
 #include "input_devices.h"
+#include "browser_source.h"
 #include "live_options.h"
 #include "live_state.h"
 #include "live_window.h"
@@ -58,6 +59,9 @@ class LiveApp {
     const host::Frame& last_frame() const { return last_frame_; }
     std::int64_t ticks() const { return ticks_; }
     SDL_Window* window() const { return window_.sdl(); }
+    // With --serve: the browser source, and the region of the screen its page shows.
+    const BrowserSource* browser_source() const { return browser_.get(); }
+    pictures::Crop page_region() const;
     void show_settings(bool shown) { windows_.show_settings(shown); }
     bool overlay() const { return overlay_; }
     // The status bar's text, its notices on a line of their own.
@@ -90,6 +94,7 @@ class LiveApp {
     bool write_screenshot_file();
     LiveStatus live_status() const;
     ViewSquare view() const;
+    static pictures::Crop page_region(ViewSquare view);
 
     // The overlay (live_overlay.cpp).
     void set_overlay(bool overlay);
@@ -116,6 +121,7 @@ class LiveApp {
     std::ostream& out_;
     std::ostream& err_;
     std::unique_ptr<host::Host> host_;
+    std::unique_ptr<BrowserSource> browser_;
     PluginReload plugin_{options_.plugin};
     LiveWindow window_;
     HostWindows windows_{[this](const std::string& line) { run_console_line(line); }};

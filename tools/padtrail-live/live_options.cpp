@@ -66,6 +66,13 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.add_flag("--overlay", options.overlay,
                  "start as the overlay: the view alone in a borderless window above the "
                  "others (O toggles; without this flag it starts as it was left)");
+    std::string serve;
+    auto* serve_option =
+        app.add_option("--serve", serve,
+                       "serve a page that shows the view over transparency, for a capture "
+                       "program's browser source, on 127.0.0.1 unless an address is given (then "
+                       "its address carries a token)")
+            ->option_text("[ADDRESS:]PORT");
     std::string background;
     auto* background_option =
         app.add_option("--background", background,
@@ -94,6 +101,15 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                            "1280x720\n",
                            tools::kMaxScreenSide, tools::kMaxScreenShortSide);
         return tools::kExitUsage;
+    }
+    if (serve_option->count() > 0) {
+        ServeAddress address;
+        if (!parse_serve_address(serve, address)) {
+            err << "padtrail-live: --serve takes [ADDRESS:]PORT, like 8080 or 0.0.0.0:8080, "
+                   "with a port from 0 (any free one) to 65535\n";
+            return tools::kExitUsage;
+        }
+        options.serve = address;
     }
     if (background_option->count() > 0) {
         options.background = parse_colour(background);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bakkesmod/wrappers/wrapperstructs.h"
+#include "browser_source.h"
 #include "common_options.h"
 
 namespace padtrail_live {
@@ -29,6 +30,7 @@ struct Options : tools::CommonOptions {
     bool legend = false;                      // open at start
     bool overlay = false;                     // start as the overlay, whatever was kept
     std::optional<std::uint32_t> background;  // 0xRRGGBB behind the view
+    std::optional<ServeAddress> serve;        // the browser source
 };
 
 // "#RRGGBB" as 0xRRGGBB; nothing for anything else.

@@ -125,6 +125,8 @@ std::vector<std::string> HostWindows::status_fields(host::Game& game, const Live
                                                                        : "on"));
     // Before the first frame is timed there is no frame time to show.
     fields.push_back(shown_frame_ms_ > 0 ? fmt::format("{:.1f} ms", shown_frame_ms_) : "-- ms");
+    if (!now.page.empty())
+        fields.push_back("page " + now.page);
     return fields;
 }
 
