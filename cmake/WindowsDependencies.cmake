@@ -53,6 +53,11 @@ add_library(OpenGL::GL INTERFACE IMPORTED)
 target_link_libraries(OpenGL::GL INTERFACE opengl32)
 set(OPENGL_FOUND ON)
 
+# The browser source's HTTP: upstream's single header, with Windows' sockets.
+add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${_deps}/include)
+target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32)
+
 set(IMGUI_INCLUDE_DIR ${_deps}/imgui)
 set(IMGUI_BACKENDS_DIR ${_deps}/imgui/backends)
 set(STB_LIBRARY "")

@@ -93,6 +93,12 @@ step "Dear ImGui"
 mkdir -p "$prefix/imgui"
 cp -r "$partial/src/imgui/." "$prefix/imgui/"
 
+step "cpp-httplib"
+# Upstream's single header, whole: Debian's package splits it into a header
+# and a shared library for Linux alone.
+mkdir -p "$prefix/include"
+cp "$partial/src/cpp-httplib/httplib.h" "$prefix/include/httplib.h"
+
 step "zlib"
 cd "$partial/src/zlib"
 CHOST="$host" AR="$host-ar" RANLIB="$host-ranlib" logged ./configure --static --prefix="$prefix"

@@ -8,6 +8,7 @@
 #   zlib, libpng      PNG files, for cairo
 #   pixman, cairo     pictures of frames, the same code that draws them on Linux
 #   libwebp           animations
+#   cpp-httplib       padtrail-live's browser source (its one header)
 # They are built once per set of versions, static, into a cache outside the
 # clone (PADTRAIL_WINDOWS_CACHE, default ~/.cache/padtrail-windows), and DEST
 # (default build-windows/windows-deps, relative to the current folder) is made
@@ -28,7 +29,8 @@ builder="${PADTRAIL_WINDOWS_BUILDER:-$repo/scripts/windows-deps-build.sh}"
 bash "$repo/scripts/install-deps.sh" windows live dpkg-dev make
 
 # The source package and version behind each installed -dev package.
-binaries=(libimgui-dev libsdl2-dev zlib1g-dev libpng-dev libpixman-1-dev libcairo2-dev libwebp-dev)
+binaries=(libimgui-dev libsdl2-dev zlib1g-dev libpng-dev libpixman-1-dev libcairo2-dev libwebp-dev
+  libcpp-httplib-dev)
 sources=()
 for binary in "${binaries[@]}"; do
   sources+=("$(dpkg-query -W -f='${source:Package}=${source:Version}' "$binary")")

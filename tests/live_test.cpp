@@ -37,6 +37,7 @@
 #include "live_app.h"
 #include "live_fixture.h"
 #include "live_window.h"
+#include "overlay.h"
 #ifndef _WIN32
 #include "failing_calls.h"
 #endif
@@ -700,6 +701,38 @@ TEST_F(Live, TheConsoleTakesTheKeyboardListsAndCompletes) {
     click(static_cast<int>(title.Max.x - ImGui::GetStyle().FramePadding.x - button / 2),
           static_cast<int>(title.Min.y + ImGui::GetStyle().FramePadding.y + button / 2));
     EXPECT_FALSE(console->Active);
+}
+
+// With --serve, the page's address is said at start and in the status bar,
+// and each frame's view goes to it; a port another program holds is exit 2.
+TEST_F(Live, TheBrowserSourceIsNamedAtStartAndInTheStatusBar) {
+    padtrail_live::Options options;
+    options.serve = padtrail_live::ServeAddress{};
+    Start(options);
+    ASSERT_NE(app->browser_source(), nullptr);
+    const std::string url = app->browser_source()->url();
+    EXPECT_TRUE(url.starts_with("http://127.0.0.1:")) << url;
+    EXPECT_EQ(out.str(), "padtrail-live: the browser source is at " + url + "\n");
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_NE(app->status().find("page " + url), std::string::npos) << app->status();
+    // The region the page shows is the overlay's: the view and its margin.
+    const pictures::Crop region = app->page_region();
+    EXPECT_EQ(region.width, padtrail_live::overlay_window_edge(180));
+    EXPECT_EQ(region.height, region.width);
+
+    const std::string taken = url.substr(url.rfind(':') + 1, url.size() - url.rfind(':') - 2);
+    std::ostringstream out2, err2;
+    EXPECT_EQ(
+        padtrail_live::run({"--plugin", PADTRAIL_MODULE, "--data", Path("data2"), "--serve", taken},
+                           ".", out2, err2),
+        2);
+    EXPECT_EQ(err2.str(), "padtrail-live: --serve: cannot listen on 127.0.0.1:" + taken +
+                              ": Address already in use\n");
+    for (const char* bad : {"65536", "host", "::1:80", ""}) {
+        std::ostringstream out3, err3;
+        EXPECT_EQ(padtrail_live::run({"--serve", bad}, ".", out3, err3), 2) << bad;
+        EXPECT_NE(err3.str().find("--serve"), std::string::npos) << err3.str();
+    }
 }
 
 TEST_F(Live, EscClosesTheInnermostThenQuits) {

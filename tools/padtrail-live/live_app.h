@@ -62,6 +62,7 @@ class LiveApp {
     // With --serve: the browser source, and the region of the screen its page shows.
     const BrowserSource* browser_source() const { return browser_.get(); }
     pictures::Crop page_region() const;
+    static pictures::Crop page_region(ViewSquare view);
     void show_settings(bool shown) { windows_.show_settings(shown); }
     bool overlay() const { return overlay_; }
     // The status bar's text, its notices on a line of their own.
@@ -94,7 +95,6 @@ class LiveApp {
     bool write_screenshot_file();
     LiveStatus live_status() const;
     ViewSquare view() const;
-    static pictures::Crop page_region(ViewSquare view);
 
     // The overlay (live_overlay.cpp).
     void set_overlay(bool overlay);
