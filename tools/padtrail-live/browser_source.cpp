@@ -74,6 +74,24 @@ bool same_crop(pictures::Crop a, pictures::Crop b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// Why the last bind failed, in the words Linux uses for the common cases.
+std::string listen_failure() {
+#ifdef _WIN32
+    switch (const int code = WSAGetLastError()) {
+    case WSAEADDRINUSE:
+        return "Address already in use";
+    case WSAEADDRNOTAVAIL:
+        return "Cannot assign requested address";
+    case WSAEACCES:
+        return "Permission denied";
+    default:
+        return fmt::format("Windows Sockets error {}", code);
+    }
+#else
+    return errno ? std::strerror(errno) : "the address is not this machine's";
+#endif
+}
+
 // 128 bits from the system's source of randomness, as 32 hexadecimal digits.
 std::string random_token() {
     std::random_device device;
@@ -183,13 +201,16 @@ bool BrowserSource::start(const ServeAddress& address, std::string& error) {
     });
     const bool bracketed = address.host.find(':') != std::string::npos;
     errno = 0;
+#ifdef _WIN32
+    WSASetLastError(0);
+#endif
     const int port = address.port == 0
                          ? server_->bind_to_any_port(address.host)
                          : (server_->bind_to_port(address.host, address.port) ? address.port : -1);
     const std::string shown = bracketed ? "[" + address.host + "]" : address.host;
     if (port < 0) {
         error = fmt::format("cannot listen on {}:{}: {}", tools::printable(shown), address.port,
-                            errno ? std::strerror(errno) : "the address is not this machine's");
+                            listen_failure());
         return false;
     }
     served_host_ = fmt::format("{}:{}", shown, port);
