@@ -163,6 +163,8 @@ bool BrowserSource::allowed(const std::string& host, const std::string& origin) 
 bool BrowserSource::start(const ServeAddress& address, std::string& error) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(kMostPages + 2); };
     server_->set_write_timeout(kSlowestPageSeconds, 0);
+    // A picture goes out as soon as it is written, not after the next one.
+    server_->set_tcp_nodelay(true);
     server_->set_read_timeout(5, 0);
     server_->set_keep_alive_max_count(100);
     server_->set_payload_max_length(1024);  // no request carries a body worth reading
