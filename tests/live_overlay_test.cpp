@@ -144,8 +144,60 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     EXPECT_EQ(shot.at(40, 40), kGreen);
     EXPECT_EQ(shot.at(112, 223), kGreen);  // no status bar
     EXPECT_EQ(Value("pdt_posx"), "900");
-    // Nothing else shows, even what is open: Esc quits.
+    // Nothing else shows, even what is open: Esc says how to quit, and a
+    // second one quits.
     app->show_settings(true);
+    Key(SDLK_ESCAPE);
+    EXPECT_TRUE(app->frame(0));
+    EXPECT_EQ(app->overlay_notice(), "Esc again to quit");
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(app->frame(0));
+}
+
+// In the overlay, what F9, F12 and F5 did shows for two seconds along the
+// bottom margin, leaving the view as it is; Esc quits only when pressed twice
+// within those two seconds.
+TEST_F(Overlay, SaysWhatItDidAndQuitsOnASecondEsc) {
+    padtrail_live::Options options;
+    options.overlay = true;
+    Start(options);
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_EQ(app->overlay_notice(), "");
+    Tap(SDLK_F9);
+    EXPECT_EQ(app->overlay_notice(),
+              "recording to " + (folder.path() / "padtrail-live-recording-1.txt").string());
+    const pictures::Image saying = Screenshot("padtrail-live-screenshot-1.png");
+    EXPECT_EQ(app->overlay_notice(),
+              "screenshot " + (folder.path() / "padtrail-live-screenshot-1.png").string());
+    SDL_Delay(2100);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->overlay_notice(), "");
+    const pictures::Image quiet = Screenshot("padtrail-live-screenshot-2.png");
+    ASSERT_EQ(saying.width, 224);
+    ASSERT_EQ(quiet.height, 224);
+    const int margin = padtrail_live::overlay_margin(180);
+    // A dark band with a line of text in the margin, then gone; the view and
+    // the rest of the window the same with it or without it.
+    EXPECT_EQ(quiet.at(1, 222), quiet.at(1, 1));
+    EXPECT_NE(saying.at(1, 222), quiet.at(1, 222));
+    int lit = 0;
+    for (int x = 0; x < 224; ++x)
+        for (int y = 224 - margin; y < 224; ++y)
+            lit += (saying.at(x, y) & 0xFF) > 0xC0;
+    EXPECT_GT(lit, 20) << "the line's text";
+    for (int y = 0; y < 224 - margin; ++y)
+        for (int x = 0; x < 224; ++x)
+            ASSERT_EQ(saying.at(x, y), quiet.at(x, y)) << x << "," << y;
+    Tap(SDLK_F5);
+    EXPECT_EQ(app->overlay_notice(), "the module reloaded from disk");
+
+    // One Esc, then another too late, arm it again; the next one quits.
+    Key(SDLK_ESCAPE);
+    EXPECT_TRUE(app->frame(0));
+    EXPECT_EQ(app->overlay_notice(), "Esc again to quit");
+    SDL_Delay(2100);
+    Key(SDLK_ESCAPE);
+    EXPECT_TRUE(app->frame(0));
     Key(SDLK_ESCAPE);
     EXPECT_FALSE(app->frame(0));
 }

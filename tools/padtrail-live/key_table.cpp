@@ -34,8 +34,11 @@ constexpr KeyBinding kKeys[] = {
      "overlay: the view alone, borderless, above the other\n"
      "  windows; drag it to move it, the wheel or its edges size it",
      "overlay", KeyAction::overlay, true},
-    {SDLK_ESCAPE, "Esc", "close what is open, innermost first; quit when nothing is",
-     "close the innermost window (quit when none is open)", KeyAction::close_or_quit, false},
+    {SDLK_ESCAPE, "Esc",
+     "close what is open, innermost first; quit when nothing is\n"
+     "  (in the overlay, a second Esc within two seconds quits)",
+     "close the innermost window (quit when none is open; in the overlay, twice)",
+     KeyAction::close_or_quit, false},
 };
 
 constexpr const char* kSteering =

@@ -265,6 +265,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
     if (options_.screenshot && stats_.frames + 1 >= options_.frames)
         windows_.refresh_status();  // the picture shows the counters of its moment
     windows_.draw(*host_, plugin_.plugin(), window_.imgui(), view, live_status());
+    draw_notice();
     ImGui::Render();
     ++stats_.frames;
     const bool screenshot_due = options_.screenshot && stats_.frames >= options_.frames;
@@ -393,11 +394,11 @@ bool LiveApp::write_screenshot_file() {
             file.abandon();
     }
     if (!error.empty() || !file.commit()) {
-        host_->console.host_message("screenshot: cannot write " + tools::printable(path.string()) +
-                                    ": " + (error.empty() ? file.failure() : error));
+        say("screenshot: cannot write " + tools::printable(path.string()) + ": " +
+            (error.empty() ? file.failure() : error));
         return false;
     }
-    host_->console.host_message("screenshot " + fs::absolute(path).string());
+    say("screenshot " + fs::absolute(path).string());
     return true;
 }
 

@@ -30,6 +30,9 @@
 
 namespace padtrail_live {
 
+// How long the overlay shows what was done, and waits for a second Esc.
+inline constexpr std::chrono::seconds kNoticeTime{2};
+
 // As small as the ordinary window gets: the status bar wraps to it.
 inline constexpr Vector2 kSmallestWindow{320, 240};
 
@@ -65,6 +68,9 @@ class LiveApp {
     static pictures::Crop page_region(ViewSquare view);
     void show_settings(bool shown) { windows_.show_settings(shown); }
     bool overlay() const { return overlay_; }
+    // The short line the overlay shows for a while (what F9, F12, F5 did, an
+    // error, how to quit); empty when none shows.
+    std::string overlay_notice() const;
     // The status bar's text, its notices on a line of their own.
     std::string status() const {
         const LiveStatus now = live_status();
@@ -148,8 +154,15 @@ class LiveApp {
     Vector2 grab_window_;
     bool running_console_line_ = false;
     bool quit_ = false;
+    // What the program just did, in the console and, for a while, on the overlay.
+    void say(const std::string& text);
+    void notice(const std::string& text);
+    void draw_notice();
 
     using Clock = std::chrono::steady_clock;
+    std::string notice_;
+    Clock::time_point notice_until_{};
+    Clock::time_point quit_armed_until_{};  // Esc in the overlay, then Esc again before this
     std::int64_t ticks_ = 0;
     Stick last_stick_;  // at the last tick
     host::Frame last_frame_;

@@ -89,9 +89,16 @@ void LiveApp::key(SDL_Keycode key) {
         set_overlay(!overlay_);
         return;
     case KeyAction::close_or_quit:
-        // With nothing open, Esc quits.
-        if (!windows_.close_innermost())
-            quit_ = true;
+        if (windows_.close_innermost())
+            return;
+        // With nothing open, Esc quits; in the overlay only a second Esc does,
+        // soon after: the first may have been meant for the game.
+        if (overlay_ && Clock::now() >= quit_armed_until_) {
+            quit_armed_until_ = Clock::now() + kNoticeTime;
+            notice("Esc again to quit");
+            return;
+        }
+        quit_ = true;
         return;
     }
 }

@@ -147,11 +147,41 @@ bool LiveApp::keep_state() {
         return true;
     std::string error;
     if (!save_state(state_path(), state_, error)) {
-        host_->console.host_message("cannot keep the window's mode and place: " + error);
+        say("cannot keep the window's mode and place: " + error);
         return false;
     }
     saved_state_ = state_;
     return true;
+}
+
+void LiveApp::say(const std::string& text) {
+    host_->console.host_message(text);
+    notice(text);
+}
+
+void LiveApp::notice(const std::string& text) {
+    notice_ = text;
+    notice_until_ = Clock::now() + kNoticeTime;
+}
+
+std::string LiveApp::overlay_notice() const {
+    return overlay_ && Clock::now() < notice_until_ ? notice_ : std::string();
+}
+
+// A line along the bottom margin, over a dark band, cut at the window's
+// edge: the view stays as it is, and the browser source never shows it.
+void LiveApp::draw_notice() {
+    const std::string text = overlay_notice();
+    if (text.empty())
+        return;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImVec2 window = ImGui::GetIO().DisplaySize;
+    const float height = ImGui::GetFontSize() + 2;
+    const ImVec2 corner(0, window.y - height);
+    list->AddRectFilled(corner, window, IM_COL32(0, 0, 0, 170));
+    list->PushClipRect(corner, window);
+    list->AddText(ImVec2(3, corner.y + 1), IM_COL32(255, 255, 255, 255), text.c_str());
+    list->PopClipRect();
 }
 
 }  // namespace padtrail_live

@@ -66,7 +66,7 @@ void LiveApp::load_plugin() {
     if (load_module())
         recorder_.write(Directive{.kind = Directive::Kind::load});
     else
-        host_->console.host_message(plugin_.failure());
+        say(plugin_.failure());
 }
 
 // F5: a developer rebuilds the module and sees the change at once. A module
@@ -74,10 +74,12 @@ void LiveApp::load_plugin() {
 void LiveApp::reload_plugin() {
     if (plugin_.plugin())
         play(Directive{.kind = Directive::Kind::unload});
-    if (load_module())
+    if (load_module()) {
         recorder_.write(Directive{.kind = Directive::Kind::load});
-    else
-        host_->console.host_message(plugin_.failure() + " (F5 tries again)");
+        notice("the module reloaded from disk");  // the plugin says so in the console
+    } else {
+        say(plugin_.failure() + " (F5 tries again)");
+    }
 }
 
 void LiveApp::run_console_line(const std::string& line) {
@@ -109,9 +111,8 @@ void LiveApp::toggle_recording() {
     std::string error;
     if (recording_asked()) {
         // The whole session was asked for: a key pressed by habit never cuts it short.
-        host_->console.host_message("--record is recording to " +
-                                    fs::absolute(recorder_.path()).string() +
-                                    " until the window closes; F9 starts no other");
+        say("--record is recording to " + fs::absolute(recorder_.path()).string() +
+            " until the window closes; F9 starts no other");
         return;
     }
     if (recorder_.recording()) {
@@ -119,9 +120,9 @@ void LiveApp::toggle_recording() {
         if (!recorder_.stop(error)) {
             // Said now, as a start that fails is; and at exit, as it is lost.
             failures_.push_back(tools::cannot_write("recording", path, error));
-            host_->console.host_message(failures_.back());
+            say(failures_.back());
         } else {
-            host_->console.host_message("recorded " + fs::absolute(path).string());
+            say("recorded " + fs::absolute(path).string());
         }
         return;
     }
@@ -130,13 +131,13 @@ void LiveApp::toggle_recording() {
     const fs::path path = next_numbered_file("padtrail-live-recording-", ".txt");
     // A recording started now starts from the game state and the settings of now.
     if (!recorder_.start(path, error)) {
-        host_->console.host_message("recording: cannot write " + path.string() + ": " + error);
+        say("recording: cannot write " + path.string() + ": " + error);
         return;
     }
     recorder_.header(fmt::format("{} from tick {}; replay with padtrail-host --screen {}x{}\n",
                                  script::kRecordingMark, ticks_, told_screen_.X, told_screen_.Y));
     record_state();
-    host_->console.host_message("recording to " + fs::absolute(path).string());
+    say("recording to " + fs::absolute(path).string());
 }
 
 }  // namespace padtrail_live
