@@ -608,6 +608,56 @@ TEST_F(Overlay, AKeptPlaceOffTheScreenComesBackOntoIt) {
     ASSERT_EQ(app->close(), 0) << err.str();
 }
 
+// The ordinary window's place and size and the colour behind the view are
+// kept with the overlay's: a start from the desktop menu, with nothing said,
+// comes up as it was left.
+TEST_F(Overlay, TheOrdinaryWindowAndItsColourAreKeptToo) {
+    padtrail_live::Options options;
+    options.background = kGreen & 0xFFFFFF;
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    SDL_SetWindowSize(app->window(), 900, 500);
+    SDL_SetWindowPosition(app->window(), 30, 40);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_EQ(app->close(), 0) << err.str();
+    const std::string kept = ReadFile(Path("data/padtrail-live-window.txt"));
+    for (const char* line :
+         {"window_position 30 40\n", "window_size 900 500\n", "background #C8FFA0\n"})
+        EXPECT_NE(kept.find(line), std::string::npos) << line << kept;
+
+    Start();
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(WindowSize().X, 900);
+    EXPECT_EQ(WindowSize().Y, 500);
+    EXPECT_EQ(WindowPosition().X, 30);
+    EXPECT_EQ(WindowPosition().Y, 40);
+    EXPECT_EQ(app->host().game.screen_size.X, 900);  // the screen the plugin is told of
+    EXPECT_EQ(Screenshot("padtrail-live-screenshot-1.png").at(2, 2), kGreen);
+    // Into the overlay and out: the ordinary window it goes back to is kept.
+    SDL_SetWindowPosition(app->window(), 50, 60);
+    ASSERT_TRUE(app->frame(0));
+    Tap(SDLK_o);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt")).find("window_position 50 60\n"),
+              std::string::npos);
+
+    // --size says another; a place off every display comes back onto one.
+    std::ofstream(Path("data/padtrail-live-window.txt"))
+        << "window_position -5000 -5000\nwindow_size 900 500\nbackground #123456\n";
+    options = {};
+    options.size = {640, 480};
+    options.size_given = true;
+    options.background = 0x654321;
+    Start(options);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(WindowSize().X, 640);
+    EXPECT_EQ(WindowPosition().X, 0);
+    EXPECT_EQ(WindowPosition().Y, 0);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt")).find("background #654321\n"),
+              std::string::npos);
+}
+
 TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
     std::filesystem::create_directories(Path("data") + "/" + padtrail_live::kLiveStateFile);
     Start();
@@ -621,8 +671,13 @@ TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
     EXPECT_STREQ(SDL_GetWindowTitle(app->window()), "Padtrail live");
     ASSERT_TRUE(app->frame(0));
     std::filesystem::remove("imgui.ini");
-    EXPECT_EQ(app->close(), 0) << err.str();             // nothing changed: nothing to write
+    // The ordinary window's place and size, kept at the end, cannot be.
+    EXPECT_EQ(app->close(), 1);
+    EXPECT_NE(err.str().find("padtrail-live: cannot keep the window's mode and place in"),
+              std::string::npos)
+        << err.str();
     EXPECT_FALSE(std::filesystem::exists("imgui.ini"));  // nor anything beside it
+    err.str("");
     Start();
     Tap(SDLK_o);
     EXPECT_TRUE(Said("cannot keep the window's mode and place: "));

@@ -33,6 +33,7 @@
 #include "key_table.h"
 #include "live_app.h"
 #include "live_fixture.h"
+#include "live_state.h"
 #include "live_window.h"
 #include "failing_calls.h"
 #include "module_copy.h"
@@ -184,7 +185,8 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
         Start();
         EXPECT_NE(app->plugin(), nullptr) << value << ": " << app->status();
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
-            EXPECT_FALSE(entry.path().filename().string().starts_with("padtrail-live-"))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("padtrail-live-") &&
+                         entry.path().filename() != padtrail_live::kLiveStateFile)
                 << value << ": " << entry.path();
         ASSERT_EQ(app->close(), 0) << err.str();
         app.reset();

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "exit_status.h"
+#include "window_place.h"
 #include "atomic_file.h"
 #include "cpu_time.h"
 #include "drawlist_sink.h"
@@ -79,6 +80,14 @@ int LiveApp::open() {
     if (!load_state(state_path(), state_, error))
         err_ << "padtrail-live: " << error << " (the window starts as it would the first time)\n";
     saved_state_ = state_;
+    // As it was left: its colour (one given now is kept for next time) and
+    // the ordinary window's size, unless --size says another.
+    if (options_.background)
+        state_.background = options_.background;
+    else
+        options_.background = state_.background;
+    if (!options_.size_given && state_.window_size)
+        options_.size = {state_.window_size->width, state_.window_size->height};
     const bool overlay = options_.overlay || state_.overlay;
     // The overlay opens at the default view's size: the plugin's own comes
     // with its settings, and the window follows it from the first frame.
@@ -97,10 +106,19 @@ int LiveApp::open() {
     // system gave it.
     host_->game.screen_size = overlay ? options_.size : window_.size();
     normal_size_ = options_.size;
-    if (overlay)
+    if (state_.window_position) {
+        // Where it was, as far as a display still shows it whole.
+        const WindowPosition at =
+            onto_display(*state_.window_position, normal_size_, display_areas());
+        normal_position_ = {at.x, at.y};
+    }
+    if (overlay) {
         show_overlay();
-    else
+    } else {
         window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
+        if (state_.window_position)
+            window_.set_position(normal_position_);
+    }
     host_->game.mode = host::GameMode::training;
     // equivalent mutant (statement): the game's match is running from its start
     host_->game.set_match_ended(false);
@@ -173,6 +191,8 @@ int LiveApp::close() {
         state_.keys_seen = windows_.keys_seen();
         if (overlay_)
             remember_overlay_place();
+        else
+            remember_window_place();
         if (!keep_state())
             failures_.push_back("cannot keep the window's mode and place in " +
                                 tools::printable(state_path().string()));

@@ -33,9 +33,6 @@ namespace padtrail_live {
 // How long the overlay shows what was done, and waits for a second Esc.
 inline constexpr std::chrono::seconds kNoticeTime{2};
 
-// As small as the ordinary window gets: the status bar wraps to it.
-inline constexpr Vector2 kSmallestWindow{320, 240};
-
 class LiveApp {
   public:
     LiveApp(Options options, std::ostream& out, std::ostream& err);
@@ -116,6 +113,7 @@ class LiveApp {
     // why when it cannot.
     bool keep_state();
     void remember_overlay_place();
+    void remember_window_place();
     std::filesystem::path state_path() const;
 
     // Keys and events (live_keys.cpp).

@@ -95,7 +95,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         }
         options.data = user_data;
     }
-    if (!size.empty() && !tools::parse_size(size, {320, 240}, tools::kMaxScreenSide,
+    options.size_given = !size.empty();
+    if (!size.empty() && !tools::parse_size(size, kSmallestWindow, tools::kMaxScreenSide,
                                             tools::kMaxScreenPixels, options.size)) {
         err << fmt::format("padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to {}x{}, like "
                            "1280x720\n",

@@ -17,9 +17,13 @@ namespace padtrail_live {
 // at most this many a second where the driver gives none.
 inline constexpr int kMostFpsWithVsync = 60;
 
+// As small as the ordinary window gets: the status bar wraps to it.
+inline constexpr Vector2 kSmallestWindow{320, 240};
+
 struct Options : tools::CommonOptions {
     Vector2 size{1280, 720};
-    std::optional<int> fps;  // pace by the clock at this rate; otherwise vsync
+    bool size_given = false;  // --size: over the size the window was left at
+    std::optional<int> fps;   // pace by the clock at this rate; otherwise vsync
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     std::optional<std::filesystem::path> screenshot;

@@ -36,8 +36,7 @@ std::filesystem::path LiveApp::state_path() const {
 void LiveApp::set_overlay(bool overlay) {
     moving_window_ = false;
     if (overlay) {
-        normal_size_ = window_.size();
-        normal_position_ = window_.position();
+        remember_window_place();
         window_.set_overlay(true);
         show_overlay();
     } else {
@@ -140,6 +139,14 @@ bool LiveApp::handle_overlay(const SDL_Event& event) {
 void LiveApp::remember_overlay_place() {
     const Vector2 at = window_.position();
     state_.overlay_position = WindowPosition{at.X, at.Y};
+}
+
+// The ordinary window as it is now, to go back to and to start as next time.
+void LiveApp::remember_window_place() {
+    normal_size_ = window_.size();
+    normal_position_ = window_.position();
+    state_.window_size = WindowSize{normal_size_.X, normal_size_.Y};
+    state_.window_position = WindowPosition{normal_position_.X, normal_position_.Y};
 }
 
 bool LiveApp::keep_state() {

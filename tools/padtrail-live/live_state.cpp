@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "atomic_file.h"
+#include "common_options.h"
+#include "live_options.h"
 #include "printable.h"
 
 namespace padtrail_live {
@@ -17,6 +19,14 @@ std::string format_state(const LiveState& state) {
     if (state.overlay_position)
         text += fmt::format("overlay_position {} {}\n", state.overlay_position->x,
                             state.overlay_position->y);
+    if (state.window_position)
+        text += fmt::format("window_position {} {}\n", state.window_position->x,
+                            state.window_position->y);
+    if (state.window_size)
+        text +=
+            fmt::format("window_size {} {}\n", state.window_size->width, state.window_size->height);
+    if (state.background)
+        text += fmt::format("background #{:06X}\n", *state.background);
     text += fmt::format("keys_seen {}\n", state.keys_seen ? 1 : 0);
     for (const std::string& line : state.other_lines)
         text += line + "\n";
@@ -42,6 +52,20 @@ LiveState parse_state(const std::string& text) {
             WindowPosition at;
             if (words >> at.x >> at.y && place(at.x) && place(at.y))
                 state.overlay_position = at;
+        } else if (name == "window_position") {
+            WindowPosition at;
+            if (words >> at.x >> at.y && place(at.x) && place(at.y))
+                state.window_position = at;
+        } else if (name == "window_size") {
+            WindowSize size;
+            if (words >> size.width >> size.height && size.width >= kSmallestWindow.X &&
+                size.height >= kSmallestWindow.Y && size.width <= tools::kMaxScreenSide &&
+                size.height <= tools::kMaxScreenSide)
+                state.window_size = size;
+        } else if (name == "background") {
+            std::string colour;
+            if (words >> colour)
+                state.background = parse_colour(colour);
         } else if (name == "keys_seen") {
             // equivalent mutant (constant): a failed read stores 0 in it; a good one overwrites it
             int seen = 0;

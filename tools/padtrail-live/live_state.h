@@ -1,7 +1,8 @@
 #pragma once
 // What padtrail-live keeps of its window between sessions, in the data
 // folder beside the plugin's settings: whether it was the overlay, where the
-// overlay stood, and whether the keys have been looked at. A plain text file
+// overlay stood, the ordinary window's place and size, the colour behind the
+// view, and whether the keys have been looked at. A plain text file
 // of `name value` lines; a line it does not know is kept as it is and written
 // back, so an older program reads a newer file and leaves it whole.
 #include <cstdint>
@@ -20,9 +21,20 @@ struct WindowPosition {
     bool operator==(const WindowPosition&) const = default;
 };
 
+struct WindowSize {
+    // equivalent mutant (constant): every WindowSize is made with both its values
+    int width = 0;
+    // equivalent mutant (constant): every WindowSize is made with both its values
+    int height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
 struct LiveState {
     bool overlay = false;
     std::optional<WindowPosition> overlay_position;
+    std::optional<WindowPosition> window_position;  // the ordinary window's
+    std::optional<WindowSize> window_size;
+    std::optional<std::uint32_t> background;  // 0xRRGGBB
     bool keys_seen = false;
     // Lines of a newer program (or the player's comments), in their order.
     std::vector<std::string> other_lines;
