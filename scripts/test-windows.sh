@@ -34,4 +34,15 @@ wine cmd /c exit >/dev/null 2>&1
 # The cross-compiling emulator (wine) runs each test program.
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
 
+# padtrail-live.exe is a window program (no console opens beside its window;
+# live_units_test checks its subsystem), and what it prints still reaches
+# whoever started it: here, pipes.
+printed="$(wine build-windows/padtrail-live.exe --version)"
+refused="$(wine build-windows/padtrail-live.exe --size 1 2>&1 >/dev/null)" && status=0 || status=$?
+if [[ "$printed" != "padtrail-live "* || "$status" != 2 ||
+  "$refused" != "padtrail-live: --size takes "* ]]; then
+  echo "padtrail-live.exe printed \"$printed\" and, exit $status, \"$refused\"" >&2
+  exit 1
+fi
+
 bash scripts/windows-crosscheck.sh

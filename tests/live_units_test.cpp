@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -321,6 +324,28 @@ TEST(ViewLost, OnlyWhenNoPixelOfTheSquareIsInTheWindow) {
             << c.view.centre_x << "," << c.view.centre_y << " size " << c.view.size;
     ImGui::DestroyContext(context);
 }
+
+#ifdef _WIN32
+// padtrail-live.exe is a window program (Windows opens no console beside its
+// window), padtrail-host.exe a console program: the subsystem its header names.
+TEST(LiveProgram, IsAWindowProgramAndPadtrailHostAConsoleOne) {
+    const auto subsystem = [](const std::filesystem::path& program) {
+        std::ifstream file(program, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+        std::uint32_t header = 0;
+        std::uint16_t value = 0;
+        std::memcpy(&header, bytes.data() + 0x3C, 4);
+        // The signature, the file header (20 bytes), then the optional
+        // header's Subsystem field at 68.
+        std::memcpy(&value, bytes.data() + header + 4 + 20 + 68, 2);
+        return value;
+    };
+    const std::filesystem::path live = PADTRAIL_LIVE;
+    EXPECT_EQ(subsystem(live), 2) << "IMAGE_SUBSYSTEM_WINDOWS_GUI";
+    EXPECT_EQ(subsystem(live.parent_path() / "padtrail-host.exe"), 3)
+        << "IMAGE_SUBSYSTEM_WINDOWS_CUI";
+}
+#endif
 
 // The README's table of keys is the program's: the same keys in the same order.
 TEST(LiveKeys, TheReadmesTableIsTheProgramsOwn) {

@@ -7,6 +7,7 @@
 #include "window_libraries.h"
 
 int main(int argc, char** argv) {
+    tools::print_to_the_starting_console();
 #if defined(__SANITIZE_ADDRESS__)
     // A leak-checked build: what the window system keeps stays nameable.
     // equivalent mutant (statement): compiled only in the ASan build, where

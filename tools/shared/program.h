@@ -29,6 +29,12 @@ std::filesystem::path home_folder();
 // folders keep their access rules, always empty.
 std::string writable_by_others(const std::filesystem::path& file);
 
+// For a window program (on Windows, padtrail-live.exe has no console of its
+// own, so none opens beside its window when it is started from Explorer):
+// started from a console, what it prints goes there, unless its output is
+// already going elsewhere (a pipe, a file). Nothing to do on POSIX systems.
+void print_to_the_starting_console();
+
 // The arguments after the program's name, as UTF-8 text: on Windows from the
 // wide command line, so any name the file system allows reaches the program.
 std::vector<std::string> program_arguments(int argc, char** argv);

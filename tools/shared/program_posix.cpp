@@ -64,4 +64,6 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+void print_to_the_starting_console() {}  // a program's output is where it was started
+
 }  // namespace tools

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include <shellapi.h>  // CommandLineToArgvW
@@ -8,6 +9,21 @@
 #include "program.h"
 
 namespace tools {
+
+void print_to_the_starting_console() {
+    const auto going_somewhere = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    };
+    const bool out = going_somewhere(STD_OUTPUT_HANDLE), err = going_somewhere(STD_ERROR_HANDLE);
+    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    // The C library's streams, which std::cout and std::cerr write through.
+    if (!out)
+        std::freopen("CONOUT$", "w", stdout);
+    if (!err)
+        std::freopen("CONOUT$", "w", stderr);
+}
 
 std::string writable_by_others(const std::filesystem::path&) {
     return "";  // a folder's access rules are the installer's to set
