@@ -17,6 +17,7 @@
 #include "live_state.h"
 #include "other_window.h"
 #include "window_on_screen.h"
+#include "background_colour.h"
 #include "overlay.h"
 #include "raster.h"
 
@@ -94,7 +95,7 @@ TEST_F(Live, TheControllerDrivesTheTrailWhileAnotherWindowHasTheFocus) {
 TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     padtrail_live::Options options;
     options.overlay = true;
-    options.background = 0xC8FFA0;
+    options.background = kGreen;
     Start(options);
     ASSERT_TRUE(app->frame(12));
     // The default view, 180 pixels, and a margin of 22 round it.
@@ -613,7 +614,7 @@ TEST_F(Overlay, AKeptPlaceOffTheScreenComesBackOntoIt) {
 // comes up as it was left.
 TEST_F(Overlay, TheOrdinaryWindowAndItsColourAreKeptToo) {
     padtrail_live::Options options;
-    options.background = kGreen & 0xFFFFFF;
+    options.background = kGreen;
     Start(options);
     ASSERT_TRUE(app->frame(12));
     SDL_SetWindowSize(app->window(), 900, 500);
@@ -647,7 +648,7 @@ TEST_F(Overlay, TheOrdinaryWindowAndItsColourAreKeptToo) {
     options = {};
     options.size = {640, 480};
     options.size_given = true;
-    options.background = 0x654321;
+    options.background = 0xFF654321;
     Start(options);
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(WindowSize().X, 640);
@@ -656,6 +657,49 @@ TEST_F(Overlay, TheOrdinaryWindowAndItsColourAreKeptToo) {
     ASSERT_EQ(app->close(), 0) << err.str();
     EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt")).find("background #654321\n"),
               std::string::npos);
+}
+
+// Over a background with alpha, a screenshot is the plugin's view over it,
+// as padtrail-host draws it: for a video editor to lay over footage.
+TEST_F(Overlay, ABackgroundWithAlphaGivesScreenshotsWithAlpha) {
+    padtrail_live::Options options;
+    options.overlay = true;
+    options.background = pictures::kTransparent;
+    Start(options);
+    ASSERT_TRUE(app->frame(30));
+    Key(SDLK_F12);
+    ASSERT_TRUE(app->frame(0));
+    pictures::Image shot;
+    std::string error;
+    ASSERT_TRUE(pictures::read_png_with_alpha(Path("padtrail-live-screenshot-1.png"), shot, error))
+        << error;
+    const pictures::Image expected =
+        pictures::rasterize(app->last_frame(), app->page_region(), pictures::kTransparent);
+    EXPECT_EQ(shot.width, 224);
+    EXPECT_TRUE(shot.pixels == expected.pixels);
+    EXPECT_EQ(shot.at(0, 0), 0u);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt")).find("background transparent\n"),
+              std::string::npos);
+
+    // The ordinary window, half transparent green: the window's size.
+    options = {};
+    options.background = 0x8000FF00;
+    options.size = {640, 480};
+    options.size_given = true;
+    Start(options);
+    Tap(SDLK_o);
+    ASSERT_FALSE(app->overlay());
+    ASSERT_TRUE(app->frame(30));
+    Key(SDLK_F12);
+    ASSERT_TRUE(app->frame(0));
+    ASSERT_TRUE(pictures::read_png_with_alpha(Path("padtrail-live-screenshot-2.png"), shot, error))
+        << error;
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
+    EXPECT_EQ(shot.at(0, 0), 0x80008000u);  // premultiplied
+    EXPECT_TRUE(shot.pixels ==
+                pictures::rasterize(app->last_frame(), {0, 0, 640, 480}, 0x8000FF00).pixels);
 }
 
 TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
@@ -688,11 +732,13 @@ TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
 }
 
 TEST(LiveCommandLine, TheBackgroundIsAColourAsWebPagesWriteIt) {
-    EXPECT_EQ(padtrail_live::parse_colour("#00FF00"), 0x00FF00u);
-    EXPECT_EQ(padtrail_live::parse_colour("#a0b1C9"), 0xA0B1C9u);
-    for (const char* bad :
-         {"", "#", "00FF00", "#00FF0", "#00FF00F", "#00FG00", "#-0FF00", " #00FF00"})
-        EXPECT_FALSE(padtrail_live::parse_colour(bad)) << bad;
+    EXPECT_EQ(tools::parse_background("#00FF00"), 0xFF00FF00u);
+    EXPECT_EQ(tools::parse_background("#a0b1C9"), 0xFFA0B1C9u);
+    EXPECT_EQ(tools::parse_background("#a0b1C9d2"), 0xD2A0B1C9u);
+    EXPECT_EQ(tools::parse_background("transparent"), 0u);
+    for (const char* bad : {"", "#", "00FF00", "#00FF0", "#00FF00F", "#00FG00", "#-0FF00",
+                            " #00FF00", "#00FF00FF0", "Transparent", "none"})
+        EXPECT_FALSE(tools::parse_background(bad)) << bad;
 }
 
 }  // namespace

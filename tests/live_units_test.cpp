@@ -373,18 +373,20 @@ TEST(LiveCommandLine, ValuesAtTheirEdgesAreTaken) {
         int fps, frames;
         std::uint32_t background;
     } rows[] = {
-        {{}, {1280, 720}, 0, 0, 0x202428},
+        {{}, {1280, 720}, 0, 0, 0xFF202428},
         {{"--size", "320x240", "--fps", "1", "--background", "#00ff00"},
          {320, 240},
          1,
          0,
-         0x00FF00},
+         0xFF00FF00},
         {{"--size", "7680x4320", "--fps", "1000", "--frames", "1000000", "--screenshot", "a.png"},
          {7680, 4320},
          1000,
          1000000,
-         0x202428},
-        {{"--size", "4320x7680", "--background", "#FFFFFF"}, {4320, 7680}, 0, 0, 0xFFFFFF},
+         0xFF202428},
+        {{"--size", "4320x7680", "--background", "#FFFFFF"}, {4320, 7680}, 0, 0, 0xFFFFFFFF},
+        {{"--background", "transparent"}, {1280, 720}, 0, 0, 0x00000000},
+        {{"--background", "#00FF0080"}, {1280, 720}, 0, 0, 0x8000FF00},
     };
     for (const auto& row : rows) {
         padtrail_live::Options options;
@@ -395,7 +397,7 @@ TEST(LiveCommandLine, ValuesAtTheirEdgesAreTaken) {
         EXPECT_EQ(options.size.Y, row.size.Y);
         EXPECT_EQ(options.fps.value_or(0), row.fps);
         EXPECT_EQ(options.frames, row.frames);
-        EXPECT_EQ(options.background.value_or(0x202428), row.background);
+        EXPECT_EQ(options.background.value_or(0xFF202428), row.background);
         EXPECT_FALSE(options.stats || options.legend || options.overlay || options.settings_window);
         EXPECT_EQ(err.str(), "");
     }
@@ -534,6 +536,16 @@ TEST(LiveState, ReadsBackWhatItWroteAndKeepsWhatItDoesNotKnow) {
         EXPECT_FALSE(padtrail_live::parse_state(far).overlay_position) << far;
     EXPECT_EQ(padtrail_live::parse_state("overlay_position -32767 32767\n").overlay_position,
               (padtrail_live::WindowPosition{-32767, 32767}));
+    // The background as --background takes it, its alpha too.
+    for (const auto& [text, colour] : std::vector<std::pair<std::string, std::uint32_t>>{
+             {"#C8FFA0", 0xFFC8FFA0}, {"transparent", 0}, {"#00FF0080", 0x8000FF00}}) {
+        padtrail_live::LiveState with;
+        with.background = colour;
+        EXPECT_NE(padtrail_live::format_state(with).find("background " + text + "\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(padtrail_live::parse_state(padtrail_live::format_state(with)), with) << text;
+    }
 
     // Read no further than such a file can be: a huge one cannot be read.
     TempFolder folder;

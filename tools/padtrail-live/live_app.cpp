@@ -98,7 +98,9 @@ int LiveApp::open() {
         return tools::kExitFailure;
     }
     if (options_.background)
-        window_.set_background(*options_.background);
+        // The window shows no alpha: transparent shows the pictures' own colour.
+        window_.set_background(*options_.background >> 24 ? *options_.background & 0xFFFFFF
+                                                          : pictures::kBackground & 0xFFFFFF);
     windows_.set_keys_seen(state_.keys_seen);
 
     host_ = std::make_unique<host::Host>(*options_.data);
@@ -380,8 +382,21 @@ ViewSquare LiveApp::view() const {
 // Screenshots
 // ============================================================================
 
+// The window as it shows; over a background with alpha, the plugin's view as
+// padtrail-host draws it over that background, the window's size.
+pictures::Image LiveApp::screenshot() const {
+    const std::uint32_t background = options_.background.value_or(pictures::kBackground);
+    if (background >> 24 == 0xFF)
+        return window_.read_back();
+    const Vector2 size = window_.size();
+    pictures::Crop region{0, 0, size.X, size.Y};
+    if (overlay_)
+        region = page_region(view());
+    return pictures::rasterize(last_frame_, region, background);
+}
+
 bool LiveApp::write_screenshot() {
-    const pictures::Image image = window_.read_back();
+    const pictures::Image image = screenshot();
     std::string bytes, error;
     if (!pictures::encode_png(image, bytes, error)) {
         failures_.push_back("--screenshot: cannot make the picture: " + error);
@@ -408,7 +423,7 @@ bool LiveApp::write_screenshot_file() {
     tools::OutputFile file;
     std::string bytes, error;
     if (file.prepare(path)) {
-        if (pictures::encode_png(window_.read_back(), bytes, error))
+        if (pictures::encode_png(screenshot(), bytes, error))
             file.write(bytes);
         else
             file.abandon();

@@ -94,6 +94,7 @@ class LiveApp {
     bool recording_asked() const {
         return recorder_.recording() && options_.record && recorder_.path() == *options_.record;
     }
+    pictures::Image screenshot() const;
     bool write_screenshot();
     bool write_screenshot_file();
     LiveStatus live_status() const;

@@ -7,6 +7,7 @@
 
 #include "exit_status.h"
 #include "console_variable.h"
+#include "background_colour.h"
 #include "data_folder.h"
 #include "key_table.h"
 
@@ -77,7 +78,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     auto* background_option =
         app.add_option("--background", background,
                        "the colour behind the view, for a capture program to key out (default "
-                       "#202428)")
+                       "#202428); transparent or #RRGGBBAA: screenshots are the view over it, "
+                       "with alpha")
             ->option_text("#RRGGBB");
 
     options.plugin = default_plugin;
@@ -113,20 +115,14 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         options.serve = address;
     }
     if (background_option->count() > 0) {
-        options.background = parse_colour(background);
+        options.background = tools::parse_background(background);
         if (!options.background) {
-            err << "padtrail-live: --background takes a colour as #RRGGBB, like #00FF00\n";
+            err << "padtrail-live: --background takes a colour as #RRGGBB or #RRGGBBAA, or "
+                   "transparent, like #00FF00\n";
             return tools::kExitUsage;
         }
     }
     return 0;
-}
-
-std::optional<std::uint32_t> parse_colour(const std::string& text) {
-    if (text.size() != 7 || text[0] != '#')
-        // equivalent mutant (return): the same empty optional
-        return std::nullopt;
-    return host::parse_hex(std::string_view(text).substr(1));
 }
 
 }  // namespace padtrail_live

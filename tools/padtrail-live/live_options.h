@@ -30,15 +30,15 @@ struct Options : tools::CommonOptions {
     // equivalent mutant (constant): read only with --screenshot, which needs --frames to set it
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
-    bool settings_window = false;             // open at start
-    bool legend = false;                      // open at start
-    bool overlay = false;                     // start as the overlay, whatever was kept
-    std::optional<std::uint32_t> background;  // 0xRRGGBB behind the view
-    std::optional<ServeAddress> serve;        // the browser source
+    bool settings_window = false;  // open at start
+    bool legend = false;           // open at start
+    bool overlay = false;          // start as the overlay, whatever was kept
+    // 0xAARRGGBB behind the view: the window shows its colour (the default's
+    // where it is transparent); an alpha below 0xFF makes screenshots of the
+    // view over it, with alpha.
+    std::optional<std::uint32_t> background;
+    std::optional<ServeAddress> serve;  // the browser source
 };
-
-// "#RRGGBB" as 0xRRGGBB; nothing for anything else.
-std::optional<std::uint32_t> parse_colour(const std::string& text);
 
 // 0 to go on; -1 when --help or --version answered; otherwise 2, with the
 // reason on `err`.

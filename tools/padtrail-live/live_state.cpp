@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "atomic_file.h"
+#include "background_colour.h"
 #include "common_options.h"
 #include "live_options.h"
 #include "printable.h"
@@ -26,11 +27,19 @@ std::string format_state(const LiveState& state) {
         text +=
             fmt::format("window_size {} {}\n", state.window_size->width, state.window_size->height);
     if (state.background)
-        text += fmt::format("background #{:06X}\n", *state.background);
+        text += "background " + background_text(*state.background) + "\n";
     text += fmt::format("keys_seen {}\n", state.keys_seen ? 1 : 0);
     for (const std::string& line : state.other_lines)
         text += line + "\n";
     return text;
+}
+
+std::string background_text(std::uint32_t background) {
+    if (background == 0)
+        return "transparent";
+    if (background >> 24 == 0xFF)
+        return fmt::format("#{:06X}", background & 0xFFFFFF);
+    return fmt::format("#{:06X}{:02X}", background & 0xFFFFFF, background >> 24);
 }
 
 LiveState parse_state(const std::string& text) {
@@ -65,7 +74,7 @@ LiveState parse_state(const std::string& text) {
         } else if (name == "background") {
             std::string colour;
             if (words >> colour)
-                state.background = parse_colour(colour);
+                state.background = tools::parse_background(colour);
         } else if (name == "keys_seen") {
             // equivalent mutant (constant): a failed read stores 0 in it; a good one overwrites it
             int seen = 0;

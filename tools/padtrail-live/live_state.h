@@ -34,7 +34,7 @@ struct LiveState {
     std::optional<WindowPosition> overlay_position;
     std::optional<WindowPosition> window_position;  // the ordinary window's
     std::optional<WindowSize> window_size;
-    std::optional<std::uint32_t> background;  // 0xRRGGBB
+    std::optional<std::uint32_t> background;  // 0xAARRGGBB
     bool keys_seen = false;
     // Lines of a newer program (or the player's comments), in their order.
     std::vector<std::string> other_lines;
@@ -56,5 +56,7 @@ bool save_state(const std::filesystem::path& path, const LiveState& state, std::
 
 std::string format_state(const LiveState& state);
 LiveState parse_state(const std::string& text);
+// A background as --background takes it: #RRGGBB, #RRGGBBAA or transparent.
+std::string background_text(std::uint32_t background);
 
 }  // namespace padtrail_live
