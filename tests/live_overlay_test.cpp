@@ -145,14 +145,63 @@ TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
     EXPECT_EQ(shot.at(40, 40), kGreen);
     EXPECT_EQ(shot.at(112, 223), kGreen);  // no status bar
     EXPECT_EQ(Value("pdt_posx"), "900");
-    // Nothing else shows, even what is open: Esc says how to quit, and a
-    // second one quits.
+    // Esc closes what is open first; then it says how to quit, and a second
+    // one quits.
     app->show_settings(true);
+    Key(SDLK_ESCAPE);
+    EXPECT_TRUE(app->frame(0));
+    EXPECT_NE(app->overlay_notice(), "Esc again to quit");
     Key(SDLK_ESCAPE);
     EXPECT_TRUE(app->frame(0));
     EXPECT_EQ(app->overlay_notice(), "Esc again to quit");
     Key(SDLK_ESCAPE);
     EXPECT_FALSE(app->frame(0));
+}
+
+// F1, F2, F6 and F11 open their windows in the overlay too, beside the view:
+// the window grows right and down from where it stands, so the view stays
+// where it is on screen, and goes back to the view alone when they close.
+// What was open in the ordinary window waits for it.
+TEST_F(Overlay, ItsWindowsOpenBesideTheViewTheWindowGrowing) {
+    padtrail_live::Options options;
+    options.size = {1000, 600};
+    Start(options);
+    ASSERT_TRUE(app->frame(12));
+    Tap(SDLK_F11);  // the legend, open in the ordinary window
+    Tap(SDLK_o);
+    ASSERT_TRUE(app->overlay());
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(WindowSize().X, 224);
+    const Vector2 at = WindowPosition();
+    const int margin = padtrail_live::overlay_margin(180);
+    for (const auto& [key, name] : std::vector<std::pair<SDL_Keycode, std::string>>{
+             {SDLK_F2, "Padtrail###PluginSettings"}, {SDLK_F1, "Keys"}, {SDLK_F6, "Console"}}) {
+        Tap(key);
+        ASSERT_TRUE(app->frame(0));
+        ASSERT_TRUE(app->frame(0));
+        EXPECT_EQ(WindowSize().X, 224 + 440) << name;
+        EXPECT_EQ(WindowSize().Y, 480) << name;
+        EXPECT_EQ(WindowPosition().X, at.X) << name;  // the view where it was
+        EXPECT_EQ(WindowPosition().Y, at.Y) << name;
+        ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_TRUE(window->Active) << name;
+        EXPECT_GE(window->Pos.x, margin + 180) << name << ": beside the view, not over it";
+        EXPECT_LE(window->Pos.x + window->Size.x, 224 + 440) << name;
+        EXPECT_LE(window->Pos.y + window->Size.y, 480) << name;
+        Key(SDLK_ESCAPE);  // closes it
+        ASSERT_TRUE(app->frame(0));
+        ASSERT_TRUE(app->frame(0));
+        EXPECT_EQ(WindowSize().X, 224) << name;
+        EXPECT_EQ(app->overlay_notice(), "") << name;
+    }
+    EXPECT_EQ(Newest(), "195,195");  // the view as it was: no click reached it
+    // Back to the ordinary window: the legend it had open.
+    Tap(SDLK_o);
+    ASSERT_TRUE(app->frame(0));
+    ImGuiWindow* legend = ImGui::FindWindowByName("Colours");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_TRUE(legend->Active);
 }
 
 // In the overlay, what F9, F12 and F5 did shows for two seconds along the

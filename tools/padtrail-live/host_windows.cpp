@@ -131,12 +131,30 @@ static_assert(LegendNamesSettings(), "a row of the legend names a setting that d
 
 }  // namespace
 
+void HostWindows::set_overlay(bool overlay) {
+    if (overlay == overlay_)
+        return;
+    overlay_ = overlay;
+    if (overlay) {
+        ordinary_help_ = help_shown_, ordinary_settings_ = settings_shown_;
+        ordinary_console_ = console_shown_, ordinary_legend_ = legend_shown_;
+        help_shown_ = settings_shown_ = legend_shown_ = false;
+        if (console_shown_)
+            close_console();
+    } else {
+        help_shown_ = help_shown_ || ordinary_help_;
+        settings_shown_ = settings_shown_ || ordinary_settings_;
+        legend_shown_ = legend_shown_ || ordinary_legend_;
+        if (ordinary_console_ && !console_shown_)
+            toggle_console();
+    }
+}
+
 void HostWindows::draw(host::Host& host, host::LoadedPlugin* plugin, ImGuiContext* imgui,
                        ViewSquare view, const LiveStatus& status) {
-    if (hidden_)
-        return;
     refresh(status);
-    const std::vector<std::string> lines = status_lines(host.game, status, view);
+    const std::vector<std::string> lines =
+        overlay_ ? std::vector<std::string>() : status_lines(host.game, status, view);
     const float status_height = ImGui::GetFrameHeight() * static_cast<float>(lines.size());
     status_height_ = status_height;
     const ImVec4 place = free_half(view, status_height);
@@ -148,7 +166,8 @@ void HostWindows::draw(host::Host& host, host::LoadedPlugin* plugin, ImGuiContex
         draw_help(place);
     if (legend_shown_)
         draw_legend(host, view, status_height);
-    draw_status(lines, status_height);
+    if (!overlay_)
+        draw_status(lines, status_height);
     placed_x_ = place.x;
     placed_display_ = ImGui::GetIO().DisplaySize;
 }
@@ -176,8 +195,6 @@ void HostWindows::close_console() {
 }
 
 bool HostWindows::close_innermost() {
-    if (hidden_)
-        return false;  // nothing shows
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         // equivalent mutant (flag): the keyboard goes back to the settings window either way: Dear
         //     ImGui's next frame finds the closed menu's window gone and focuses the one under it
@@ -197,7 +214,7 @@ bool HostWindows::close_innermost() {
 }
 
 bool HostWindows::typing() const {
-    return !hidden_ && (ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_));
+    return ImGui::GetIO().WantTextInput || (console_shown_ && console_focused_);
 }
 
 // The square spans centre - half to centre - half + size, its far edge

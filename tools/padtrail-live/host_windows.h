@@ -42,8 +42,14 @@ class HostWindows {
 
     void draw(host::Host& host, host::LoadedPlugin* plugin, ImGuiContext* imgui, ViewSquare view,
               const LiveStatus& status);
-    // The overlay shows none of them; what is open stays open for later.
-    void hide(bool hidden) { hidden_ = hidden; }
+    // The overlay: no status bar, and none of what was open in the ordinary
+    // window, which comes back with it; F1, F2, F6 and F11 open theirs there
+    // too, beside the view.
+    void set_overlay(bool overlay);
+    // Whether a window is open: the overlay grows to hold it.
+    bool any_open() const {
+        return help_shown_ || settings_shown_ || console_shown_ || legend_shown_;
+    }
 
     void toggle_help() { help_shown_ = !help_shown_; }
     void toggle_settings() { settings_shown_ = !settings_shown_; }
@@ -99,7 +105,10 @@ class HostWindows {
 
     std::function<void(const std::string&)> run_line_;
     host::Host* host_ = nullptr;  // for the console's completion, while it draws
-    bool hidden_ = false;
+    bool overlay_ = false;
+    // What was open in the ordinary window when the overlay came.
+    bool ordinary_help_ = false, ordinary_settings_ = false, ordinary_console_ = false,
+         ordinary_legend_ = false;
     // Where the windows beside the view were last placed: when the view
     // changes sides or the window its size, they follow.
     // equivalent mutant (constant): no window is placed at x 0, -1 or -2 (the free half starts at

@@ -286,7 +286,12 @@ bool LiveApp::frame(std::optional<int> ticks) {
     //     as well: the screenshot's own frame refreshes them again, so the picture is the same
     if (options_.screenshot && stats_.frames + 1 >= options_.frames)
         windows_.refresh_status();  // the picture shows the counters of its moment
-    windows_.draw(*host_, plugin_.plugin(), window_.imgui(), view, live_status());
+    // In the overlay the host's windows place themselves by the view where
+    // the window shows it: at its margin.
+    const ViewSquare shown = overlay_ ? ViewSquare{view.centre_x + shift.x, view.centre_y + shift.y,
+                                                   view.half, view.size}
+                                      : view;
+    windows_.draw(*host_, plugin_.plugin(), window_.imgui(), shown, live_status());
     draw_notice();
     ImGui::Render();
     ++stats_.frames;

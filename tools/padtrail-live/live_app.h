@@ -30,6 +30,9 @@
 
 namespace padtrail_live {
 
+// The room the overlay gives a host window beside the view, at the least.
+inline constexpr Vector2 kOverlayRoom{440, 480};
+
 // How long the overlay shows what was done, and waits for a second Esc.
 inline constexpr std::chrono::seconds kNoticeTime{2};
 
@@ -115,6 +118,7 @@ class LiveApp {
     bool keep_state();
     void remember_overlay_place();
     void remember_window_place();
+    Vector2 overlay_window_size() const;
     std::filesystem::path state_path() const;
 
     // Keys and events (live_keys.cpp).

@@ -3,6 +3,7 @@
 // the background the player chose. The plugin is not told: its settings and
 // the screen it knows stay as they are, and the host shifts the canvas.
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,7 +42,7 @@ void LiveApp::set_overlay(bool overlay) {
         show_overlay();
     } else {
         overlay_ = false;
-        windows_.hide(false);
+        windows_.set_overlay(false);
         remember_overlay_place();
         window_.set_overlay(false);
         window_.set_size(normal_size_);
@@ -54,11 +55,11 @@ void LiveApp::set_overlay(bool overlay) {
 
 void LiveApp::show_overlay() {
     overlay_ = true;
-    windows_.hide(true);
+    windows_.set_overlay(true);
     // equivalent mutants (constant `0`, constant `0`): the smallest view, 1 pixel, gets a window of
     //     9: any minimum up to 9 is the same
     window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
-    const Vector2 size = square(overlay_window_edge(view().size));
+    const Vector2 size = overlay_window_size();
     window_.set_size(size);
     if (state_.overlay_position) {
         // Where it was, as far as a display still shows it whole.
@@ -70,8 +71,9 @@ void LiveApp::show_overlay() {
 
 void LiveApp::fit_overlay() {
     const Vector2 now = window_.size();
-    if (now != overlay_asked_) {
-        // The player resized it by its edges: the view takes the room.
+    if (now != overlay_asked_ && !windows_.any_open()) {
+        // The player resized it by its edges: the view takes the room (with
+        // a host window beside it, the window keeps the size it needs).
         // equivalent mutant (swapped): the smaller of two numbers, whichever comes first
         const int size = overlay_view_size(std::min(now.X, now.Y));
         // equivalent mutant (condition `true`): pdt_size set to the value it has changes nothing:
@@ -79,7 +81,7 @@ void LiveApp::fit_overlay() {
         if (size != view().size)
             run_console_line(fmt::format("pdt_size {}", size));
     }
-    const Vector2 fitted = square(overlay_window_edge(view().size));
+    const Vector2 fitted = overlay_window_size();
     if (now != fitted) {
         window_.set_size(fitted);
         // Grown past a display's edge (the saved settings' larger view at
@@ -92,10 +94,21 @@ void LiveApp::fit_overlay() {
     overlay_asked_ = fitted;
 }
 
+// The view and its margin; with a host window open, room beside the view for
+// it, the window growing right and down from where it stands, so the view
+// stays where it is on screen.
+Vector2 LiveApp::overlay_window_size() const {
+    const int edge = overlay_window_edge(view().size);
+    if (!windows_.any_open())
+        return square(edge);
+    return {edge + std::max(edge, kOverlayRoom.X), std::max(edge, kOverlayRoom.Y)};
+}
+
 bool LiveApp::handle_overlay(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button != SDL_BUTTON_LEFT)
+        // A click in a host window is that window's.
+        if (event.button.button != SDL_BUTTON_LEFT || ImGui::GetIO().WantCaptureMouse)
             return false;
         moving_window_ = true;
         SDL_GetGlobalMouseState(&grab_pointer_.X, &grab_pointer_.Y);
