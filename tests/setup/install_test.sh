@@ -54,6 +54,7 @@ share/doc/padtrail/LICENSE
 share/doc/padtrail/README.md
 share/doc/padtrail/changelog.gz
 share/doc/padtrail/copyright
+share/doc/padtrail/docs/browser-source.png
 share/doc/padtrail/docs/building.md
 share/doc/padtrail/docs/demo-frozen.png
 share/doc/padtrail/docs/demo-live.png
@@ -162,6 +163,7 @@ expected_windows="$(sort <<LIST
 LICENSE.txt
 Padtrail.dll
 README.md
+docs/browser-source.png
 docs/building.md
 docs/demo-frozen.png
 docs/demo-live.png
