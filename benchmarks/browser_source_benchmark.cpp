@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser_source.h"
+#include "canvas_frames.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ using Clock = std::chrono::steady_clock;
 // icons of the trail, the newest at `x`.
 host::Frame ViewFrame(int x) {
     host::Frame frame;
-    auto colour = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-        host::CanvasCall call{host::CanvasCall::Op::SetColor};
-        call.rgba[0] = r, call.rgba[1] = g, call.rgba[2] = b, call.rgba[3] = a;
-        frame.calls.push_back(call);
+    const auto colour = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+        AddColour(frame, r, g, b, a);
     };
     auto at = [&](int px, int py) {
         frame.calls.push_back({host::CanvasCall::Op::SetPosition, {}, {px, py}});

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "SettingsTable.h"
+#include "canvas_frames.h"
 #include "live_app.h"
 #include "plugin_fixture.h"
 #include "raster.h"
@@ -63,25 +64,6 @@ void Stop(pid_t child) {
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
-}
-
-std::string Decode64(const std::string& text) {
-    static const std::string digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    int bits = 0, value = 0;
-    for (char c : text) {
-        const std::size_t digit = digits.find(c);
-        if (digit == std::string::npos)
-            continue;
-        value = value << 6 | int(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char(value >> bits & 0xFF);
-        }
-    }
-    return out;
 }
 
 int Setting(const char* name) {
@@ -176,7 +158,7 @@ TEST_F(BrowserPage, ShowsPadtrailHostsTransparentPictureOfTheSameFrame) {
         if (!size.is_null()) {
             EXPECT_EQ(size, json::array({region.width, region.height}));
             std::ofstream(shot_path, std::ios::binary)
-                << Decode64(Command("GET", "/screenshot").get<std::string>());
+                << DecodeBase64(Command("GET", "/screenshot").get<std::string>());
             std::string error;
             ASSERT_TRUE(pictures::read_png_with_alpha(shot_path, shot, error)) << error;
             if (!before.pixels.empty() && before.pixels == shot.pixels)

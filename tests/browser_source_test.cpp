@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser_source.h"
+#include "canvas_frames.h"
 #include "plugin_fixture.h"
 #include "raster.h"
 
@@ -25,42 +26,14 @@ using padtrail_live::ServeAddress;
 // A frame of two boxes, one half transparent, moved by `x`.
 host::Frame Boxes(int x) {
     host::Frame frame;
-    auto colour = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-        host::CanvasCall call{host::CanvasCall::Op::SetColor};
-        call.rgba[0] = r, call.rgba[1] = g, call.rgba[2] = b, call.rgba[3] = a;
-        frame.calls.push_back(call);
-    };
-    auto box = [&](int left, int top, int size) {
-        frame.calls.push_back({host::CanvasCall::Op::SetPosition, {}, {left, top}});
-        frame.calls.push_back({host::CanvasCall::Op::FillBox, {}, {size, size}});
-    };
-    colour(255, 0, 0, 255);
-    box(10 + x, 10, 20);
-    colour(0, 0, 255, 128);
-    box(20 + x, 20, 20);
+    AddColour(frame, 255, 0, 0, 255);
+    AddBox(frame, 10 + x, 10, 20);
+    AddColour(frame, 0, 0, 255, 128);
+    AddBox(frame, 20 + x, 20, 20);
     return frame;
 }
 
 constexpr pictures::Crop kRegion{0, 0, 64, 48};
-
-std::string Decode64(const std::string& text) {
-    std::string out;
-    int bits = 0, value = 0;
-    for (char c : text) {
-        const std::string digits =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const std::size_t digit = digits.find(c);
-        if (digit == std::string::npos)
-            continue;  // padding
-        value = value << 6 | int(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char(value >> bits & 0xFF);
-        }
-    }
-    return out;
-}
 
 class BrowserSourceTest : public ::testing::Test {
   protected:
@@ -88,7 +61,7 @@ class BrowserSourceTest : public ::testing::Test {
                 const std::size_t data_at = event.find("data: ");
                 if (data_at == std::string::npos)
                     continue;
-                const std::string png = Decode64(event.substr(data_at + 6));
+                const std::string png = DecodeBase64(event.substr(data_at + 6));
                 const std::string path =
                     (folder.path() / ("got-" + std::to_string(++pictures_read) + ".png")).string();
                 std::ofstream(path, std::ios::binary) << png;
