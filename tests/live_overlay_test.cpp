@@ -2,6 +2,14 @@
 // the focus, the overlay, the host's windows following the view, F12, and
 // what is kept of the window between sessions. In a real window under Xvfb
 // (or Wine).
+//
+// Index, in the file's order: Live (the controller behind another window),
+// Overlay (the view alone on its background; the host's windows in it, the
+// window growing; what it says and Esc twice; O and the keys; dragged,
+// resized and kept; the host's windows following the view; the console's
+// line; F12 and the keys seen; a kept place off the screen; the ordinary
+// window and its colour kept; a background with alpha; a state file that
+// cannot be read or written), LiveCommandLine (the background's forms).
 #include <SDL.h>
 #include <fmt/format.h>
 #include <imgui.h>

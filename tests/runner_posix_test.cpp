@@ -2,6 +2,11 @@
 // sockets, devices such as /dev/full, descriptors by name, and the system
 // calls a test stands in for to make them fail (failing_calls.h). Its twin
 // for every system is runner_test.cpp.
+//
+// Index, in the file's order (one suite, Runner): a failed output (/dev/full),
+// temporary files and signals, progress on a terminal, a reader that goes
+// away, a load that fails mid-session, the program's own descriptors, a
+// picture its library cannot make, off-screen OpenGL opened only when needed.
 #include <fmt/format.h>
 
 #include <csignal>

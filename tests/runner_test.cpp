@@ -1,4 +1,13 @@
 // padtrail-host end to end: arguments, session scripts and what it writes.
+//
+// Index, in the file's order (one suite, Runner): the demo; bad scripts and
+// arguments, the options' forms, which module loads; the outputs' rule
+// (inputs and outputs apart, places checked first, any folder name, the null
+// device on Windows, pictures cleaned up, replaced whole, the data folder);
+// the documented example; pictures over transparency and the animation's
+// frames and times; the log, the delayed load, the restart cycle and the
+// default data folder; game state; the trace. What only POSIX systems have
+// is in runner_posix_test.cpp; the fixture in support/runner_fixture.h.
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
