@@ -5,6 +5,7 @@
 //
 // Index: LiveClock, LiveStatusBar, LiveStats, ViewLost, LiveCommandLine,
 // OverlayGeometry, LiveState.
+#include <SDL.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -346,6 +347,39 @@ TEST(LiveProgram, IsAWindowProgramAndPadtrailHostAConsoleOne) {
         << "IMAGE_SUBSYSTEM_WINDOWS_CUI";
 }
 #endif
+
+// What SDL sees, both kinds: a device it maps as a game controller and a
+// plain joystick it does not (an arcade stick, a wheel), with their GUIDs.
+TEST(LiveCommandLine, ListControllersPrintsWhatSdlSees) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    std::ostringstream none, err;
+    EXPECT_EQ(padtrail_live::run({"--list-controllers"}, ".", none, err), 0);
+    EXPECT_EQ(none.str(), "no controller is connected\n");
+    const int pad = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    SDL_VirtualJoystickDesc stick{};
+    stick.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    stick.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
+    stick.naxes = 2;
+    stick.nbuttons = 8;
+    stick.name = "Arcade\x1b[31m stick";
+    const int arcade = SDL_JoystickAttachVirtualEx(&stick);
+    ASSERT_GE(pad, 0) << SDL_GetError();
+    ASSERT_GE(arcade, 0) << SDL_GetError();
+    char pad_guid[33] = {}, arcade_guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(pad), pad_guid, sizeof pad_guid);
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(arcade), arcade_guid, sizeof arcade_guid);
+    std::ostringstream out;
+    EXPECT_EQ(padtrail_live::run({"--list-controllers"}, ".", out, err), 0);
+    EXPECT_EQ(out.str(),
+              fmt::format("{}: {} ({}, game controller)\n"
+                          "{}: Arcade\\x1B[31m stick ({}, joystick)\n",
+                          pad, SDL_GameControllerNameForIndex(pad), pad_guid, arcade, arcade_guid));
+    EXPECT_EQ(err.str(), "");
+    SDL_JoystickDetachVirtual(arcade);
+    SDL_JoystickDetachVirtual(pad);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+}
 
 // The README's table of keys is the program's: the same keys in the same order.
 TEST(LiveKeys, TheReadmesTableIsTheProgramsOwn) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "controller_list.h"
 #include "exit_status.h"
 #include "window_place.h"
 #include "atomic_file.h"
@@ -453,6 +454,8 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     const fs::path default_plugin = tools::default_module(program_dir, &passed_over);
     if (const int status = parse_options(args, default_plugin, options, out, err))
         return status < 0 ? 0 : status;
+    if (options.list_controllers)
+        return list_controllers(out, err);
     tools::say_passed_over("padtrail-live", options.plugin, default_plugin, passed_over, err);
     LiveApp app(options, out, err);
     return app.run();

@@ -61,6 +61,9 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     screenshot->needs(frames);
     frames->needs(screenshot);
     app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");
+    app.add_flag("--list-controllers", options.list_controllers,
+                 "print the controllers SDL sees (index, name, GUID, game controller or plain "
+                 "joystick) and exit");
     app.add_flag("--settings-window", options.settings_window,
                  "open the plugin's settings window at start (F2)");
     app.add_flag("--legend", options.legend, "open the colour legend at start (F11)");

@@ -30,6 +30,7 @@ struct Options : tools::CommonOptions {
     // equivalent mutant (constant): read only with --screenshot, which needs --frames to set it
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
+    bool list_controllers = false;
     bool settings_window = false;  // open at start
     bool legend = false;           // open at start
     bool overlay = false;          // start as the overlay, whatever was kept
