@@ -53,6 +53,52 @@
 
 namespace {
 
+// With a controller plugged in, the keyboard and the mouse still drive: the
+// device used last does, and the status bar says which. A stick at rest near
+// its centre takes nothing back; pushed a quarter of its travel, it does.
+TEST_F(Live, TheDeviceUsedLastDrivesTheStick) {
+    Start();
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find("controller: "), std::string::npos) << app->status();
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(Newest(), "105,195");  // full left
+    // A stick key: the keyboard drives.
+    Key(SDLK_d);
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_EQ(Newest(), "285,195");  // full right, from the key
+    EXPECT_NE(app->status().find(" | keyboard | "), std::string::npos) << app->status();
+    Key(SDLK_d, SDL_KEYUP);
+    // A little drift of the stick takes nothing back.
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 4000);
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_EQ(Newest(), "195,195");
+    // Pushed past a quarter, the controller drives again.
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,195");
+    EXPECT_NE(app->status().find("controller: "), std::string::npos) << app->status();
+    // The mouse dragged in the view.
+    SDL_WarpMouseInWindow(app->window(), 150, 195);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 150, 195);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "145,190");  // where it was dragged to
+    EXPECT_NE(app->status().find(" | mouse | "), std::string::npos) << app->status();
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 150, 195);
+    // A button of the controller: it drives again.
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,195");
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+}
+
 TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     padtrail_live::Options options;
     options.record = Path("recording.txt");

@@ -20,6 +20,27 @@ float axis(Sint16 value) {
 // values between -1 and 1, as a stick would.
 constexpr float kKeyTravelPerSecond = 6.0f;
 
+// A controller's stick pushed this far is the controller in use again; a
+// stick left near its centre drifts by less, and takes nothing back.
+constexpr int kTakesOverAt = 8192;
+
+bool stick_key(SDL_Scancode key) {
+    switch (key) {
+    case SDL_SCANCODE_W:
+    case SDL_SCANCODE_A:
+    case SDL_SCANCODE_S:
+    case SDL_SCANCODE_D:
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_SPACE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 float ramp(float value, float target, double seconds) {
     const float step = static_cast<float>(kKeyTravelPerSecond * seconds);
     // equivalent mutant (boundary): at the target both branches give the target
@@ -79,6 +100,7 @@ void InputDevices::open_first_controller() {
         // equivalent mutant (condition `true`): with no controller opened its id and name are never
         //     read, and the loop goes on to the next
         if (controller_) {
+            last_used_ = Source::controller;  // plugged in to be used
             controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
             const char* name = SDL_GameControllerName(controller_);
             // A device names itself: shown so it cannot pass for other text,
@@ -102,10 +124,22 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
         if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
             keys_held_[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
         if (event.type == SDL_KEYDOWN && keyboard_free && !event.key.repeat &&
+            stick_key(event.key.keysym.scancode))
+            last_used_ = Source::keyboard;
+        if (event.type == SDL_KEYDOWN && keyboard_free && !event.key.repeat &&
             event.key.keysym.scancode == SDL_SCANCODE_SPACE)
             jump_pressed_ = true;
         break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (controller_ && event.caxis.which == controller_id_ &&
+            (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+             event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) &&
+            std::abs(event.caxis.value) >= kTakesOverAt)
+            last_used_ = Source::controller;
+        break;
     case SDL_CONTROLLERBUTTONDOWN:
+        if (controller_ && event.cbutton.which == controller_id_)
+            last_used_ = Source::controller;
         if (controller_ && event.cbutton.which == controller_id_ &&
             event.cbutton.button == SDL_CONTROLLER_BUTTON_A)
             jump_pressed_ = true;
@@ -147,11 +181,13 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
             const int dx = event.button.x - view.centre_x, dy = event.button.y - view.centre_y;
             if (std::abs(dx) <= view.half && std::abs(dy) <= view.half) {
                 dragging_ = true;
+                last_used_ = Source::mouse;
                 drag_to(event.button.x, event.button.y, view);
             }
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             mouse_jump_ = true;
             jump_pressed_ = true;
+            last_used_ = Source::mouse;
         }
         break;
     case SDL_MOUSEBUTTONUP:
@@ -181,7 +217,7 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
 
 Stick InputDevices::tick(double seconds, bool keyboard_free) {
     const bool pressed = std::exchange(jump_pressed_, false);
-    if (controller_) {
+    if (controller_drives()) {
         Stick stick;
         stick.steer = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
         stick.pitch = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
@@ -218,7 +254,7 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
 }
 
 std::string InputDevices::device() const {
-    if (controller_)
+    if (controller_drives())
         return "controller: " + controller_name_;
     return dragging_ ? "mouse" : "keyboard";
 }

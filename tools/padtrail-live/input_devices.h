@@ -45,13 +45,19 @@ class InputDevices {
     // counts, also when it was released before this one, as games latch it;
     // the stick itself is read at the tick.
     Stick tick(double seconds, bool keyboard_free);
-    // "controller: NAME", "mouse" or "keyboard".
+    // The device that drives: "controller: NAME", "mouse" or "keyboard".
     std::string device() const;
 
   private:
     void open_first_controller();
     void drag_to(int x, int y, const ViewSquare& view);
 
+    // Whichever was used last drives: a controller plugged in, its button
+    // or a stick pushed a quarter of its travel; a stick key; the mouse in
+    // the view.
+    enum class Source { controller, keyboard, mouse };
+    bool controller_drives() const { return controller_ && last_used_ == Source::controller; }
+    Source last_used_ = Source::keyboard;
     SDL_GameController* controller_ = nullptr;
     // equivalent mutant (constant `0`): read only while a controller is open, and opening one sets
     //     it

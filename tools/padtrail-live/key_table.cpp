@@ -41,10 +41,9 @@ constexpr KeyBinding kKeys[] = {
      KeyAction::close_or_quit, false},
 };
 
-constexpr const char* kSteering =
-    "Stick: a game controller (left stick, south button jumps),\n"
-    "  else WASD or the arrows (Space jumps), or drag the mouse in the\n"
-    "  view (right button jumps)";
+constexpr const char* kSteering = "Stick: a game controller (left stick, south button jumps),\n"
+                                  "  WASD or the arrows (Space jumps), or drag the mouse in the\n"
+                                  "  view (right button jumps): the one used last drives";
 
 }  // namespace
 
