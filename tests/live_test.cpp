@@ -99,6 +99,53 @@ TEST_F(Live, TheDeviceUsedLastDrivesTheStick) {
     SDL_JoystickDetachVirtual(device);
 }
 
+// A device SDL does not map (an arcade stick, a wheel) drives through SDL's
+// joystick interface: its axes 0 and 1, or those --axes names, a minus sign
+// turning one round; its first button jumps.
+TEST_F(Live, APlainJoystickDrivesOnTheAxesItIsGiven) {
+    padtrail_live::Options options;
+    ASSERT_TRUE(padtrail_live::parse_axes("2,-1", options.axes));
+    Start(options);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
+    desc.naxes = 3;
+    desc.nbuttons = 4;
+    desc.name = "Arcade stick";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_FALSE(SDL_IsGameController(device));
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find(" | joystick: Arcade stick | "), std::string::npos)
+        << app->status();
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);   // not the stick's: --axes says 2
+    SDL_JoystickSetVirtualAxis(stick, 2, -32768);  // full left
+    SDL_JoystickSetVirtualAxis(stick, 1, 32767);   // turned round: up
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(Newest(), "105,105");
+    SDL_JoystickSetVirtualButton(stick, 0, 1);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));  // the jump's icon
+    SDL_JoystickSetVirtualButton(stick, 0, 0);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find(" | keyboard | "), std::string::npos) << app->status();
+
+    // --axes takes two numbers, each perhaps turned round.
+    padtrail_live::StickAxes axes;
+    for (const char* bad : {"", "0", "0,", ",1", "0,1,2", "a,1", "0,256", "--1,0", "0;1"})
+        EXPECT_FALSE(padtrail_live::parse_axes(bad, axes)) << bad;
+    ASSERT_TRUE(padtrail_live::parse_axes("-0,255", axes));
+    EXPECT_TRUE(axes.x == 0 && axes.invert_x && axes.y == 255 && !axes.invert_y);
+    std::ostringstream out, err;
+    EXPECT_EQ(padtrail_live::run({"--axes", "1"}, ".", out, err), 2);
+    EXPECT_EQ(err.str(),
+              "padtrail-live: --axes takes two axis numbers from 0 to 255, like 0,1 or 2,-3\n");
+}
+
 TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     padtrail_live::Options options;
     options.record = Path("recording.txt");

@@ -1,6 +1,7 @@
 #include "input_devices.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>  // std::exchange
 
 #include "printable.h"
@@ -55,6 +56,28 @@ float ramp(float value, float target, double seconds) {
 
 }  // namespace
 
+bool parse_axes(const std::string& text, StickAxes& axes) {
+    const auto one = [](std::string_view part, int& number, bool& inverted) {
+        inverted = !part.empty() && part.front() == '-';
+        if (inverted)
+            part.remove_prefix(1);
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        number = std::stoi(std::string(part));
+        return number <= 255;
+    };
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return false;
+    StickAxes read;
+    if (!one(std::string_view(text).substr(0, comma), read.x, read.invert_x) ||
+        !one(std::string_view(text).substr(comma + 1), read.y, read.invert_y))
+        return false;
+    axes = read;
+    return true;
+}
+
 // Relative to the view's centre, held to the unit square: each of a stick's
 // axes runs from -1 to 1 on its own, and the keys reach the corners too, so
 // the mouse goes as far as they do and no further, however far it is dragged.
@@ -85,6 +108,14 @@ InputDevices::~InputDevices() {
         // equivalent mutant (statement): SDL closes every controller still open when it quits,
         //     after this
         SDL_GameControllerClose(controller_);
+    close_joystick();
+}
+
+void InputDevices::close_joystick() {
+    if (joystick_)
+        SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    joystick_id_ = -1;
 }
 
 void InputDevices::open_first_controller() {
@@ -106,6 +137,18 @@ void InputDevices::open_first_controller() {
             // A device names itself: shown so it cannot pass for other text,
             // and cut short, at a character's boundary, to fit the status bar.
             controller_name_ = name ? tools::printable(name, 60) : "game controller";
+        }
+    }
+    // None that SDL maps: the first plain joystick, nothing SDL sees left out.
+    for (int i = 0; i < SDL_NumJoysticks() && !controller_ && !joystick_; ++i) {
+        if (SDL_IsGameController(i))
+            continue;
+        joystick_ = SDL_JoystickOpen(i);
+        if (joystick_) {
+            last_used_ = Source::controller;
+            joystick_id_ = SDL_JoystickInstanceID(joystick_);
+            const char* name = SDL_JoystickName(joystick_);
+            controller_name_ = name ? tools::printable(name, 60) : "joystick";
         }
     }
 }
@@ -147,10 +190,34 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
         //     controller this program opened, so one is open and the device-added case that follows
         //     opens nothing
         break;
+    case SDL_JOYAXISMOTION:
+        if (joystick_ && event.jaxis.which == joystick_id_ &&
+            (event.jaxis.axis == axes_.x || event.jaxis.axis == axes_.y) &&
+            std::abs(event.jaxis.value) >= kTakesOverAt)
+            last_used_ = Source::controller;
+        break;
+    case SDL_JOYBUTTONDOWN:
+        if (joystick_ && event.jbutton.which == joystick_id_) {
+            last_used_ = Source::controller;
+            if (event.jbutton.button == 0)
+                jump_pressed_ = true;
+        }
+        break;
+    case SDL_JOYDEVICEADDED:
+        // A game controller's own event comes too, and opens it.
+        if (!controller_ && !joystick_ && !SDL_IsGameController(event.jdevice.which))
+            open_first_controller();
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        if (joystick_ && event.jdevice.which == joystick_id_) {
+            close_joystick();
+            open_first_controller();
+        }
+        break;
     case SDL_CONTROLLERDEVICEADDED:
         // equivalent mutant (condition `true`): open_first_controller opens one only while none is
         //     open
-        if (!controller_)
+        if (!controller_ && !joystick_)
             open_first_controller();
         // equivalent mutant (statement): the added device's index matching the open controller's id
         //     closes it and opens the first controller again: the same one, so the same stick
@@ -217,12 +284,23 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
 
 Stick InputDevices::tick(double seconds, bool keyboard_free) {
     const bool pressed = std::exchange(jump_pressed_, false);
-    if (controller_drives()) {
+    if (controller_ && controller_drives()) {
         Stick stick;
         stick.steer = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
         stick.pitch = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
         stick.jump =
             pressed || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
+        return stick;
+    }
+    if (controller_drives()) {
+        const auto read = [&](int number, bool inverted) {
+            const float value = axis(SDL_JoystickGetAxis(joystick_, number));
+            return inverted ? -value : value;
+        };
+        Stick stick;
+        stick.steer = read(axes_.x, axes_.invert_x);
+        stick.pitch = read(axes_.y, axes_.invert_y);
+        stick.jump = pressed || SDL_JoystickGetButton(joystick_, 0) != 0;
         return stick;
     }
     auto held = [&](SDL_Scancode a, SDL_Scancode b) {
@@ -255,7 +333,7 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
 
 std::string InputDevices::device() const {
     if (controller_drives())
-        return "controller: " + controller_name_;
+        return (controller_ ? "controller: " : "joystick: ") + controller_name_;
     return dragging_ ? "mouse" : "keyboard";
 }
 

@@ -28,6 +28,18 @@ struct ViewSquare {
     int size = 180;  // its edge: twice `half`, and one more when odd
 };
 
+// A plain joystick's axes for the stick (--axes X,Y): their numbers, and
+// whether each is turned round.
+struct StickAxes {
+    int x = 0;
+    bool invert_x = false;
+    int y = 1;
+    bool invert_y = false;
+};
+// "X,Y", a minus sign before a number turning that axis round ("0,-1");
+// false for anything else.
+bool parse_axes(const std::string& text, StickAxes& axes);
+
 class InputDevices {
   public:
     InputDevices() = default;
@@ -45,8 +57,10 @@ class InputDevices {
     // counts, also when it was released before this one, as games latch it;
     // the stick itself is read at the tick.
     Stick tick(double seconds, bool keyboard_free);
-    // The device that drives: "controller: NAME", "mouse" or "keyboard".
+    // The device that drives: "controller: NAME", "joystick: NAME", "mouse"
+    // or "keyboard".
     std::string device() const;
+    void set_axes(StickAxes axes) { axes_ = axes; }
 
   private:
     void open_first_controller();
@@ -56,7 +70,10 @@ class InputDevices {
     // or a stick pushed a quarter of its travel; a stick key; the mouse in
     // the view.
     enum class Source { controller, keyboard, mouse };
-    bool controller_drives() const { return controller_ && last_used_ == Source::controller; }
+    bool controller_drives() const {
+        return (controller_ || joystick_) && last_used_ == Source::controller;
+    }
+    void close_joystick();
     Source last_used_ = Source::keyboard;
     SDL_GameController* controller_ = nullptr;
     // equivalent mutant (constant `0`): read only while a controller is open, and opening one sets
@@ -65,6 +82,13 @@ class InputDevices {
     //     none
     SDL_JoystickID controller_id_ = -1;
     std::string controller_name_;
+    // A device SDL does not map as a game controller (an arcade stick, a
+    // wheel, an older pad), read through SDL's joystick interface when no
+    // game controller is there: its axes as --axes says, its first button
+    // the jump.
+    SDL_Joystick* joystick_ = nullptr;
+    SDL_JoystickID joystick_id_ = -1;
+    StickAxes axes_;
     bool dragging_ = false;
     bool mouse_jump_ = false;
     bool jump_pressed_ = false;  // since the last tick

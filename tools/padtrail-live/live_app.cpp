@@ -103,6 +103,7 @@ int LiveApp::open() {
         window_.set_background(*options_.background >> 24 ? *options_.background & 0xFFFFFF
                                                           : pictures::kBackground & 0xFFFFFF);
     windows_.set_keys_seen(state_.keys_seen);
+    devices_.set_axes(options_.axes);
 
     host_ = std::make_unique<host::Host>(*options_.data);
     // The screen the plugin knows is the ordinary window's, as the window

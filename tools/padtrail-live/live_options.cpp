@@ -61,6 +61,12 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     screenshot->needs(frames);
     frames->needs(screenshot);
     app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");
+    std::string axes;
+    auto* axes_option =
+        app.add_option("--axes", axes,
+                       "a plain joystick's axes for the stick (one SDL does not map as a game "
+                       "controller; default 0,1); a minus sign turns one round, as in 0,-1")
+            ->option_text("X,Y");
     app.add_flag("--list-controllers", options.list_controllers,
                  "print the controllers SDL sees (index, name, GUID, game controller or plain "
                  "joystick) and exit");
@@ -106,6 +112,10 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         err << fmt::format("padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to {}x{}, like "
                            "1280x720\n",
                            tools::kMaxScreenSide, tools::kMaxScreenShortSide);
+        return tools::kExitUsage;
+    }
+    if (axes_option->count() > 0 && !parse_axes(axes, options.axes)) {
+        err << "padtrail-live: --axes takes two axis numbers from 0 to 255, like 0,1 or 2,-3\n";
         return tools::kExitUsage;
     }
     if (serve_option->count() > 0) {

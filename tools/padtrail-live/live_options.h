@@ -9,6 +9,7 @@
 
 #include "bakkesmod/wrappers/wrapperstructs.h"
 #include "browser_source.h"
+#include "input_devices.h"
 #include "common_options.h"
 
 namespace padtrail_live {
@@ -31,6 +32,7 @@ struct Options : tools::CommonOptions {
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
     bool list_controllers = false;
+    StickAxes axes;                // a plain joystick's, for the stick
     bool settings_window = false;  // open at start
     bool legend = false;           // open at start
     bool overlay = false;          // start as the overlay, whatever was kept
