@@ -105,7 +105,11 @@ TEST_F(Live, TheDeviceUsedLastDrivesTheStick) {
 TEST_F(Live, APlainJoystickDrivesOnTheAxesItIsGiven) {
     padtrail_live::Options options;
     ASSERT_TRUE(padtrail_live::parse_axes("2,-1", options.axes));
+    options.controller = "1";  // by its index: the stick, though a game controller is there
     Start(options);
+    const int pad = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_EQ(pad, 0) << SDL_GetError();
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
@@ -132,7 +136,8 @@ TEST_F(Live, APlainJoystickDrivesOnTheAxesItIsGiven) {
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(device);
     ASSERT_TRUE(app->frame(1));
-    EXPECT_NE(app->status().find(" | keyboard | "), std::string::npos) << app->status();
+    EXPECT_NE(app->status().find(" | missing 1; keyboard | "), std::string::npos) << app->status();
+    SDL_JoystickDetachVirtual(pad);
 
     // --axes takes two numbers, each perhaps turned round.
     padtrail_live::StickAxes axes;
@@ -144,6 +149,60 @@ TEST_F(Live, APlainJoystickDrivesOnTheAxesItIsGiven) {
     EXPECT_EQ(padtrail_live::run({"--axes", "1"}, ".", out, err), 2);
     EXPECT_EQ(err.str(),
               "padtrail-live: --axes takes two axis numbers from 0 to 255, like 0,1 or 2,-3\n");
+}
+
+// --controller picks one by a part of its name (or its index), and another
+// is never taken instead: while it is missing the status bar says so. The
+// jump is on the button --jump-button names.
+TEST_F(Live, TheChosenControllerIsTheOneUsedAndItsJumpButtonJumps) {
+    const auto attach = [](const char* name) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = name;
+        return SDL_JoystickAttachVirtualEx(&desc);
+    };
+    padtrail_live::Options options;
+    options.controller = "PAD TWO";
+    options.jump_button = SDL_CONTROLLER_BUTTON_B;
+    Start(options);
+    const int one = attach("Pad one");
+    const int two = attach("Pad two");
+    ASSERT_GE(one, 0) << SDL_GetError();
+    ASSERT_GE(two, 0) << SDL_GetError();
+    SDL_Joystick* first = SDL_JoystickOpen(one);
+    SDL_Joystick* second = SDL_JoystickOpen(two);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find(" | controller: Pad two | "), std::string::npos) << app->status();
+    SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(Newest(), "105,195");  // the second's stick
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, 1);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_FALSE(Drew(R"("op":"FillBox","size":[16,16]})")) << "A is no jump now";
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_B, 1);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_B, 0);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, 0);
+    // Gone: the other is not taken, and the status bar says what is missing.
+    SDL_JoystickClose(second);
+    SDL_JoystickDetachVirtual(two);
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_NE(app->status().find(" | missing PAD TWO; keyboard | "), std::string::npos)
+        << app->status();
+    EXPECT_NE(Newest(), "285,195");  // the first's stick, full right, is not read
+    // Plugged in again, it is used again.
+    const int again = attach("Pad two");
+    ASSERT_GE(again, 0) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find(" | controller: Pad two | "), std::string::npos) << app->status();
+    SDL_JoystickDetachVirtual(again);
+    SDL_JoystickClose(first);
+    SDL_JoystickDetachVirtual(one);
 }
 
 TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {

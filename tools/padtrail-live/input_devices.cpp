@@ -1,6 +1,7 @@
 #include "input_devices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <utility>  // std::exchange
 
@@ -118,9 +119,29 @@ void InputDevices::close_joystick() {
     joystick_id_ = -1;
 }
 
+// The device --controller names (its index, or a part of its name in any
+// case); without it, any.
+bool InputDevices::wanted(int index) const {
+    if (!chosen_)
+        return true;
+    if (!chosen_->empty() &&
+        std::all_of(chosen_->begin(), chosen_->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return chosen_->size() < 9 && std::stoi(*chosen_) == index;
+    const char* name = SDL_IsGameController(index) ? SDL_GameControllerNameForIndex(index)
+                                                   : SDL_JoystickNameForIndex(index);
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    return name && lower(name).find(lower(*chosen_)) != std::string::npos;
+}
+
 void InputDevices::open_first_controller() {
     // equivalent mutant (boundary): SDL_IsGameController of an index past the last is false
     for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) {
+        if (!wanted(i))
+            continue;
         // equivalent mutants (ignored, condition `false`): SDL_GameControllerOpen refuses a
         //     joystick that is not a game controller, and the loop goes on to the next
         if (!SDL_IsGameController(i))
@@ -141,7 +162,7 @@ void InputDevices::open_first_controller() {
     }
     // None that SDL maps: the first plain joystick, nothing SDL sees left out.
     for (int i = 0; i < SDL_NumJoysticks() && !controller_ && !joystick_; ++i) {
-        if (SDL_IsGameController(i))
+        if (SDL_IsGameController(i) || !wanted(i))
             continue;
         joystick_ = SDL_JoystickOpen(i);
         if (joystick_) {
@@ -184,7 +205,7 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
         if (controller_ && event.cbutton.which == controller_id_)
             last_used_ = Source::controller;
         if (controller_ && event.cbutton.which == controller_id_ &&
-            event.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+            event.cbutton.button == controller_jump())
             jump_pressed_ = true;
         // equivalent mutant (statement): SDL sends a controller's button events only for a
         //     controller this program opened, so one is open and the device-added case that follows
@@ -199,7 +220,7 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
     case SDL_JOYBUTTONDOWN:
         if (joystick_ && event.jbutton.which == joystick_id_) {
             last_used_ = Source::controller;
-            if (event.jbutton.button == 0)
+            if (event.jbutton.button == std::max(jump_button_, 0))
                 jump_pressed_ = true;
         }
         break;
@@ -288,8 +309,7 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
         Stick stick;
         stick.steer = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
         stick.pitch = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-        stick.jump =
-            pressed || SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
+        stick.jump = pressed || SDL_GameControllerGetButton(controller_, controller_jump()) != 0;
         return stick;
     }
     if (controller_drives()) {
@@ -300,7 +320,7 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
         Stick stick;
         stick.steer = read(axes_.x, axes_.invert_x);
         stick.pitch = read(axes_.y, axes_.invert_y);
-        stick.jump = pressed || SDL_JoystickGetButton(joystick_, 0) != 0;
+        stick.jump = pressed || SDL_JoystickGetButton(joystick_, std::max(jump_button_, 0)) != 0;
         return stick;
     }
     auto held = [&](SDL_Scancode a, SDL_Scancode b) {
@@ -334,6 +354,10 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
 std::string InputDevices::device() const {
     if (controller_drives())
         return (controller_ ? "controller: " : "joystick: ") + controller_name_;
+    if (chosen_ && !controller_ && !joystick_)
+        // What is missing first: the status bar cuts a long field short.
+        return "missing " + tools::printable(*chosen_, 60) + "; " +
+               (dragging_ ? "mouse" : "keyboard");
     return dragging_ ? "mouse" : "keyboard";
 }
 

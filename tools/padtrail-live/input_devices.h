@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace padtrail_live {
@@ -61,6 +62,13 @@ class InputDevices {
     // or "keyboard".
     std::string device() const;
     void set_axes(StickAxes axes) { axes_ = axes; }
+    // --controller: the device to use, by its index in --list-controllers or
+    // a part of its name; another is never taken instead. Before the first
+    // frame.
+    void choose(const std::string& device) { chosen_ = device; }
+    // --jump-button: SDL's number of the button that jumps (a game
+    // controller's by SDL's names, 0 the south button; a plain joystick's own).
+    void set_jump_button(int button) { jump_button_ = button; }
 
   private:
     void open_first_controller();
@@ -89,6 +97,13 @@ class InputDevices {
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID joystick_id_ = -1;
     StickAxes axes_;
+    std::optional<std::string> chosen_;
+    int jump_button_ = -1;  // SDL's A (the south button), or a joystick's first
+    bool wanted(int index) const;
+    SDL_GameControllerButton controller_jump() const {
+        return jump_button_ < 0 ? SDL_CONTROLLER_BUTTON_A
+                                : static_cast<SDL_GameControllerButton>(jump_button_);
+    }
     bool dragging_ = false;
     bool mouse_jump_ = false;
     bool jump_pressed_ = false;  // since the last tick

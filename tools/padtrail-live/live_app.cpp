@@ -104,6 +104,10 @@ int LiveApp::open() {
                                                           : pictures::kBackground & 0xFFFFFF);
     windows_.set_keys_seen(state_.keys_seen);
     devices_.set_axes(options_.axes);
+    if (options_.controller)
+        devices_.choose(*options_.controller);
+    if (options_.jump_button)
+        devices_.set_jump_button(*options_.jump_button);
 
     host_ = std::make_unique<host::Host>(*options_.data);
     // The screen the plugin knows is the ordinary window's, as the window

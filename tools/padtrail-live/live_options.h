@@ -32,7 +32,9 @@ struct Options : tools::CommonOptions {
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
     bool list_controllers = false;
-    StickAxes axes;                // a plain joystick's, for the stick
+    StickAxes axes;                         // a plain joystick's, for the stick
+    std::optional<std::string> controller;  // the one to use: an index or a part of a name
+    std::optional<int> jump_button;
     bool settings_window = false;  // open at start
     bool legend = false;           // open at start
     bool overlay = false;          // start as the overlay, whatever was kept
