@@ -339,6 +339,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
         write_screenshot_file();
     }
     window_.swap();
+    swapped_at_ = Clock::now();
     frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     // equivalent mutant (condition `true`): only the tests give a frame its ticks; pacing their
     //     frames too changes only how long a test takes

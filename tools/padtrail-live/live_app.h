@@ -61,6 +61,10 @@ class LiveApp {
     host::LoadedPlugin* plugin() { return plugin_.plugin(); }
     const host::Frame& last_frame() const { return last_frame_; }
     std::int64_t ticks() const { return ticks_; }
+    // When the last input tick read the devices, and when the last drawn
+    // frame was handed to the display: what the delay benchmark times.
+    std::chrono::steady_clock::time_point last_tick_at() const { return ticked_at_; }
+    std::chrono::steady_clock::time_point last_swap_at() const { return swapped_at_; }
     SDL_Window* window() const { return window_.sdl(); }
     // With --serve: the browser source, and the region of the screen its page shows.
     const BrowserSource* browser_source() const { return browser_.get(); }
@@ -167,6 +171,8 @@ class LiveApp {
     Clock::time_point notice_until_{};
     Clock::time_point quit_armed_until_{};  // Esc in the overlay, then Esc again before this
     std::int64_t ticks_ = 0;
+    Clock::time_point ticked_at_{};
+    Clock::time_point swapped_at_{};
     Stick last_stick_;  // at the last tick
     host::Frame last_frame_;
     double frame_ms_ = 0;

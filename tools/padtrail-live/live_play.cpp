@@ -48,6 +48,7 @@ void LiveApp::input_tick() {
             return;
     }
     const Stick stick = devices_.tick(kTickSeconds, !windows_.typing());
+    ticked_at_ = Clock::now();
     play(Directive{.kind = Directive::Kind::tick,
                    .steer = stick.steer,
                    .pitch = stick.pitch,

@@ -1,0 +1,129 @@
+// The delay from the stick to the screen in padtrail-live: a controller's
+// event (SDL's virtual joystick) to the input tick that records it, and to
+// the buffer swap of the frame that shows it, in the ordinary window and in
+// the overlay. The frames come as they do for a player (the clock paces them
+// at 60 a second where there is no vsync, as under Xvfb). Run under a display:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/benchmarks/live_latency_benchmark
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "canvas_recorder.h"
+#include "live_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the frame drew the newest sample's icon: the trail is drawn newest
+// first, after the square's outline.
+std::string Newest(const host::Frame& frame) {
+    const std::string trace = host::trace_lines(frame);
+    const std::string mark = R"("op":"SetPosition","pos":[)";
+    const auto at = trace.rfind(mark, trace.find("FillBox"));
+    return at == std::string::npos ? "" : trace.substr(at, trace.find(']', at) - at);
+}
+
+double Percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(values.size() * share))];
+}
+
+void StickToScreen(benchmark::State& state) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("padtrail-latency-" + std::to_string(getpid()));
+    padtrail_live::Options options;
+    options.plugin = PADTRAIL_MODULE;
+    options.data = data;
+    options.overlay = state.range(0) != 0;
+    std::ostringstream out, err;
+    {
+        padtrail_live::LiveApp app(options, out, err);
+        if (app.open() != 0) {
+            state.SkipWithError(err.str().c_str());
+            return;
+        }
+        const int device =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+        SDL_Joystick* pad = SDL_JoystickOpen(device);
+        for (int i = 0; i < 30; ++i)  // the settings loaded, the controller in use
+            app.frame();
+        std::vector<double> to_tick, to_swap;
+        // A hand moves the stick at moments of its own, while the window's
+        // loop runs as it always does: another thread, between 20 and 40 ms
+        // apart, one move waiting for its frame at a time.
+        std::mutex mutex;
+        std::condition_variable shown;
+        bool pending = false, stopping = false;
+        Clock::time_point moved;
+        std::thread hand([&] {
+            Sint16 value = 32767;
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::microseconds(20000 + std::rand() % 20000));
+                std::unique_lock lock(mutex);
+                if (stopping)
+                    return;
+                value = value > 0 ? -32768 : 32767;
+                moved = Clock::now();
+                SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, value);
+                pending = true;
+                shown.wait(lock, [&] { return !pending || stopping; });
+            }
+        });
+        for (auto _ : state) {
+            std::string before = Newest(app.last_frame());
+            for (;;) {
+                app.frame();
+                std::lock_guard lock(mutex);
+                if (pending && Newest(app.last_frame()) != before)
+                    break;
+                if (!pending)
+                    before = Newest(app.last_frame());
+            }
+            std::lock_guard lock(mutex);
+            const double tick =
+                std::chrono::duration<double, std::milli>(app.last_tick_at() - moved).count();
+            const double swap =
+                std::chrono::duration<double, std::milli>(app.last_swap_at() - moved).count();
+            to_tick.push_back(tick);
+            to_swap.push_back(swap);
+            state.SetIterationTime(swap / 1000);
+            pending = false;
+            shown.notify_all();
+        }
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        shown.notify_all();
+        hand.join();
+        state.counters["tick_median_ms"] = Percentile(to_tick, 0.5);
+        state.counters["tick_p99_ms"] = Percentile(to_tick, 0.99);
+        state.counters["swap_median_ms"] = Percentile(to_swap, 0.5);
+        state.counters["swap_p99_ms"] = Percentile(to_swap, 0.99);
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(device);
+        app.close();
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(StickToScreen)
+    ->ArgName("overlay")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
