@@ -100,15 +100,19 @@ void InputDevices::drag_to(int x, int y, const ViewSquare& view) {
 }
 
 InputDevices::~InputDevices() {
-    // equivalent mutant (negated): closing no controller does nothing in SDL, and SDL closes the
-    //     open one when it quits, after this
-    // equivalent mutant (condition `true`): closing no controller does nothing in SDL
-    // equivalent mutant (condition `false`): SDL closes every controller still open when it quits,
-    //     after this
+    close();
+}
+
+// Before SDL quits: SDL frees every controller still open as it quits, and
+// closing one after that reads freed memory (a crash on Windows).
+void InputDevices::close() {
+    // equivalent mutants (condition `true`, condition `false`): closing no controller does nothing
+    //     in SDL, and one left open is closed by SDL as it quits, right after this
     if (controller_)
-        // equivalent mutant (statement): SDL closes every controller still open when it quits,
-        //     after this
+        // equivalent mutant (statement): one left open is closed by SDL as it quits, right after
+        //     this
         SDL_GameControllerClose(controller_);
+    controller_ = nullptr;
     close_joystick();
 }
 

@@ -46,6 +46,8 @@ class InputDevices {
     InputDevices() = default;
     ~InputDevices();
     InputDevices(const InputDevices&) = delete;
+    // Lets go of the devices it holds; before SDL quits.
+    void close();
     InputDevices& operator=(const InputDevices&) = delete;
 
     // Hot-plugging, the mouse, and jump presses. `mouse_free`: Dear ImGui does

@@ -220,6 +220,7 @@ int LiveApp::close() {
         options_.stats = false;
     }
     host_.reset();
+    devices_.close();
     window_.close();
     for (const std::string& failure : failures_)
         err_ << "padtrail-live: " << failure << "\n";
