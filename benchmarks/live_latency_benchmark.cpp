@@ -20,6 +20,7 @@
 
 #include "canvas_recorder.h"
 #include "live_app.h"
+#include "virtual_devices.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ void StickToScreen(benchmark::State& state) {
             state.SkipWithError(err.str().c_str());
             return;
         }
-        const int device =
-            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+        const int device = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
         SDL_Joystick* pad = SDL_JoystickOpen(device);
         for (int i = 0; i < 30; ++i)  // the settings loaded, the controller in use
             app.frame();

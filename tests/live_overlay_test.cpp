@@ -25,6 +25,7 @@
 #include "live_state.h"
 #include "other_window.h"
 #include "window_on_screen.h"
+#include "virtual_devices.h"
 #include "background_colour.h"
 #include "overlay.h"
 #include "raster.h"
@@ -75,8 +76,7 @@ class Overlay : public Live {
 
 TEST_F(Live, TheControllerDrivesTheTrailWhileAnotherWindowHasTheFocus) {
     Start();
-    const int device = SDL_JoystickAttachVirtual(
-        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int device = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();

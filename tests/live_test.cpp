@@ -36,6 +36,7 @@
 #include "key_table.h"
 #include "live_app.h"
 #include "live_fixture.h"
+#include "virtual_devices.h"
 #include "live_window.h"
 #include "overlay.h"
 #ifndef _WIN32
@@ -58,8 +59,7 @@ namespace {
 // its centre takes nothing back; pushed a quarter of its travel, it does.
 TEST_F(Live, TheDeviceUsedLastDrivesTheStick) {
     Start();
-    const int device = SDL_JoystickAttachVirtual(
-        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int device = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -107,16 +107,9 @@ TEST_F(Live, APlainJoystickDrivesOnTheAxesItIsGiven) {
     ASSERT_TRUE(padtrail_live::parse_axes("2,-1", options.axes));
     options.controller = "1";  // by its index: the stick, though a game controller is there
     Start(options);
-    const int pad = SDL_JoystickAttachVirtual(
-        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int pad = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
     ASSERT_EQ(pad, 0) << SDL_GetError();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
-    desc.naxes = 3;
-    desc.nbuttons = 4;
-    desc.name = "Arcade stick";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    const int device = AttachVirtual(SDL_JOYSTICK_TYPE_ARCADE_STICK, "Arcade stick", 3, 4);
     ASSERT_GE(device, 0) << SDL_GetError();
     ASSERT_FALSE(SDL_IsGameController(device));
     SDL_Joystick* stick = SDL_JoystickOpen(device);
@@ -156,13 +149,7 @@ TEST_F(Live, APlainJoystickDrivesOnTheAxesItIsGiven) {
 // jump is on the button --jump-button names.
 TEST_F(Live, TheChosenControllerIsTheOneUsedAndItsJumpButtonJumps) {
     const auto attach = [](const char* name) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        return SDL_JoystickAttachVirtualEx(&desc);
+        return AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, name);
     };
     padtrail_live::Options options;
     options.controller = "PAD TWO";
@@ -213,13 +200,7 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     std::string name = "Pad1\xE2\x80\x8B";
     for (int i = 0; i < 70; ++i)
         name += "\xC3\xA9";
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name.c_str();
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    const int device = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, name.c_str());
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -292,9 +273,7 @@ TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
     Start();
     ASSERT_TRUE(app->frame(12));
     auto plug = [](Sint16 steer) {
-        const int index =
-            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+        const int index = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
         SDL_Joystick* pad = index < 0 ? nullptr : SDL_JoystickOpen(index);
         if (pad)
             SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, steer);

@@ -36,6 +36,7 @@
 #include "plugin_fixture.h"
 #include "session_writer.h"
 #include "tick_clock.h"
+#include "virtual_devices.h"
 #include "window_place.h"
 
 namespace {
@@ -355,15 +356,8 @@ TEST(LiveCommandLine, ListControllersPrintsWhatSdlSees) {
     std::ostringstream none, err;
     EXPECT_EQ(padtrail_live::run({"--list-controllers"}, ".", none, err), 0);
     EXPECT_EQ(none.str(), "no controller is connected\n");
-    const int pad = SDL_JoystickAttachVirtual(
-        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
-    SDL_VirtualJoystickDesc stick{};
-    stick.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    stick.type = SDL_JOYSTICK_TYPE_ARCADE_STICK;
-    stick.naxes = 2;
-    stick.nbuttons = 8;
-    stick.name = "Arcade\x1b[31m stick";
-    const int arcade = SDL_JoystickAttachVirtualEx(&stick);
+    const int pad = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    const int arcade = AttachVirtual(SDL_JOYSTICK_TYPE_ARCADE_STICK, "Arcade\x1b[31m stick", 2, 8);
     ASSERT_GE(pad, 0) << SDL_GetError();
     ASSERT_GE(arcade, 0) << SDL_GetError();
     char pad_guid[33] = {}, arcade_guid[33] = {};

@@ -27,19 +27,11 @@ std::string format_state(const LiveState& state) {
         text +=
             fmt::format("window_size {} {}\n", state.window_size->width, state.window_size->height);
     if (state.background)
-        text += "background " + background_text(*state.background) + "\n";
+        text += "background " + tools::background_text(*state.background) + "\n";
     text += fmt::format("keys_seen {}\n", state.keys_seen ? 1 : 0);
     for (const std::string& line : state.other_lines)
         text += line + "\n";
     return text;
-}
-
-std::string background_text(std::uint32_t background) {
-    if (background == 0)
-        return "transparent";
-    if (background >> 24 == 0xFF)
-        return fmt::format("#{:06X}", background & 0xFFFFFF);
-    return fmt::format("#{:06X}{:02X}", background & 0xFFFFFF, background >> 24);
 }
 
 LiveState parse_state(const std::string& text) {

@@ -56,7 +56,5 @@ bool save_state(const std::filesystem::path& path, const LiveState& state, std::
 
 std::string format_state(const LiveState& state);
 LiveState parse_state(const std::string& text);
-// A background as --background takes it: #RRGGBB, #RRGGBBAA or transparent.
-std::string background_text(std::uint32_t background);
 
 }  // namespace padtrail_live

@@ -1,5 +1,7 @@
 #include "background_colour.h"
 
+#include <fmt/format.h>
+
 #include "console_variable.h"
 
 namespace tools {
@@ -14,6 +16,14 @@ std::optional<std::uint32_t> parse_background(std::string_view text) {
         return std::nullopt;
     // #RRGGBBAA keeps its alpha in the lowest byte; a picture's pixel in the highest.
     return text.size() == 7 ? 0xFF000000u | *value : (*value >> 8) | (*value << 24);
+}
+
+std::string background_text(std::uint32_t background) {
+    if (background == 0)
+        return "transparent";
+    if (background >> 24 == 0xFF)
+        return fmt::format("#{:06X}", background & 0xFFFFFF);
+    return fmt::format("#{:06X}{:02X}", background & 0xFFFFFF, background >> 24);
 }
 
 }  // namespace tools
