@@ -35,6 +35,7 @@
 #include "live_fixture.h"
 #include "live_state.h"
 #include "live_window.h"
+#include "virtual_devices.h"
 #include "failing_calls.h"
 #include "module_copy.h"
 #include "temporary_file.h"
@@ -480,6 +481,32 @@ TEST(LiveOutputs, OneThatCannotBeMadeIsNamedWithItsReason) {
 
 // F12's number is taken before its picture is made, as F9's is: another
 // window's F12 at the same moment never picks the same one.
+// Two players' windows on one data folder: each writes what it changed over
+// what the other kept, so neither's is lost.
+TEST_F(Live, TwoWindowsOnOneDataFolderKeepWhatEachChanged) {
+    Start();
+    const std::string state = Path("data/padtrail-live-window.txt");
+    const int pad = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad");
+    ASSERT_GE(pad, 0) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    // Meanwhile the other window is given a colour, and closes.
+    const std::string other =
+        fmt::format("ASAN_OPTIONS=detect_leaks=0 {} --plugin {} --data {} --background '#112233' "
+                    "--screenshot {} --frames 2 >/dev/null 2>&1",
+                    PADTRAIL_LIVE, PADTRAIL_MODULE, Path("data"), Path("other.png"));
+    ASSERT_EQ(std::system(other.c_str()), 0);
+    ASSERT_NE(ReadFile(state).find("background #112233\n"), std::string::npos);
+    // This one chooses its controller, kept at once, and closes.
+    Tap(SDLK_c);
+    EXPECT_NE(ReadFile(state).find("controller "), std::string::npos) << ReadFile(state);
+    SDL_JoystickDetachVirtual(pad);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    const std::string kept = ReadFile(state);
+    EXPECT_NE(kept.find("background #112233\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("controller "), std::string::npos) << kept;
+    EXPECT_NE(kept.find("window_position "), std::string::npos) << kept;
+}
+
 TEST_F(Live, F12TakesItsNumberBeforeMakingThePicture) {
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());

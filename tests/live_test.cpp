@@ -192,6 +192,144 @@ TEST_F(Live, TheChosenControllerIsTheOneUsedAndItsJumpButtonJumps) {
     SDL_JoystickDetachVirtual(one);
 }
 
+// C steps to the next controller and J binds the jump to the next button
+// pressed; both are kept in the data folder, by the device's GUID and its
+// place among those of that GUID (two pads of one model look alike), and at
+// the next start that pad and no other is used, found again when plugged back.
+TEST_F(Live, TheChosenControllerAndItsJumpAreKeptAndFoundAgain) {
+    const auto attach = [] { return AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad"); };
+    const auto jumped = [&] { return Drew(R"("op":"FillBox","size":[16,16]})"); };
+    const auto press = [&](SDL_Joystick* pad, int button) {
+        SDL_JoystickSetVirtualButton(pad, button, 1);
+        EXPECT_TRUE(app->frame(1));
+        SDL_JoystickSetVirtualButton(pad, button, 0);
+    };
+    Start();
+    const int one = attach(), two = attach();
+    ASSERT_GE(one, 0) << SDL_GetError();
+    ASSERT_GE(two, 0) << SDL_GetError();
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(two), guid, sizeof guid);
+    ASSERT_EQ(std::string(guid), [&] {
+        char first[33] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(one), first, sizeof first);
+        return std::string(first);
+    }()) << "the two pads are to look alike";
+    SDL_Joystick* first = SDL_JoystickOpen(one);
+    SDL_Joystick* second = SDL_JoystickOpen(two);
+    SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(Newest(), "285,195");  // the first, as none was chosen
+    Tap(SDLK_c);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(Newest(), "105,195");  // the second
+    EXPECT_TRUE(Said("controller: Pad"));
+    // J, then the button to jump with: that press binds, and jumps no more.
+    Tap(SDLK_j);
+    EXPECT_TRUE(Said("press the button you jump with"));
+    EXPECT_NE(app->status().find(" | press the jump button | "), std::string::npos)
+        << app->status();
+    press(second, SDL_CONTROLLER_BUTTON_X);
+    EXPECT_TRUE(Said("the jump is button 2 now"));
+    EXPECT_FALSE(jumped());
+    ASSERT_TRUE(app->frame(1));
+    press(second, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(jumped()) << "A is no jump now";
+    press(second, SDL_CONTROLLER_BUTTON_X);
+    EXPECT_TRUE(jumped());
+    SDL_JoystickClose(first);
+    SDL_JoystickClose(second);
+    SDL_JoystickDetachVirtual(two);
+    SDL_JoystickDetachVirtual(one);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    const std::string kept = ReadFile(Path("data/padtrail-live-window.txt"));
+    EXPECT_NE(kept.find(fmt::format("controller {} 1 Pad\n", guid)), std::string::npos) << kept;
+    EXPECT_NE(kept.find(fmt::format("jump_button {} 1 2\n", guid)), std::string::npos) << kept;
+
+    // The next session: the second pad again, with its jump.
+    padtrail_live::Options options;
+    options.trace = Path("again.jsonl");
+    Start(options);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find(" | missing Pad; keyboard | "), std::string::npos)
+        << app->status();
+    const int one_again = attach(), two_again = attach();
+    first = SDL_JoystickOpen(one_again);
+    second = SDL_JoystickOpen(two_again);
+    SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_EQ(Newest(), "105,195");
+    press(second, SDL_CONTROLLER_BUTTON_X);
+    EXPECT_TRUE(jumped());
+    // Unplugged: the first is not taken instead.
+    SDL_JoystickClose(second);
+    SDL_JoystickDetachVirtual(two_again);
+    ASSERT_TRUE(app->frame(30));
+    EXPECT_NE(app->status().find(" | missing Pad; keyboard | "), std::string::npos)
+        << app->status();
+    EXPECT_NE(Newest(), "285,195");
+    // Plugged back, after the first: the second of its GUID again.
+    const int back = attach();
+    second = SDL_JoystickOpen(back);
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_NE(app->status().find(" | controller: Pad | "), std::string::npos) << app->status();
+    EXPECT_EQ(Newest(), "105,195");
+    SDL_JoystickClose(second);
+    SDL_JoystickDetachVirtual(back);
+    SDL_JoystickClose(first);
+    SDL_JoystickDetachVirtual(one_again);
+}
+
+// The south button jumps by its place, not its label: on a Nintendo layout,
+// where SDL's own mappings give A to the east button by default, it is B.
+TEST_F(Live, TheSouthButtonJumpsByItsPlaceOnANintendoLayout) {
+    Start();
+    const char* name = "Nintendo-style pad";
+    // A Switch Pro Controller's ids, a device SDL does not map of its own.
+    const auto attach = [&] {
+        return AttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, name, 2, 4, 0x057e, 0x2009);
+    };
+    const int probe = attach();
+    ASSERT_GE(probe, 0) << SDL_GetError();
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(probe), guid, sizeof guid);
+    SDL_JoystickDetachVirtual(probe);
+    // As SDL's database maps such pads: by the label, or by the place.
+    ASSERT_GE(
+        SDL_GameControllerAddMapping(fmt::format("{},{},a:b0,b:b1,x:b3,y:b2,leftx:a0,lefty:a1,"
+                                                 "hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,",
+                                                 guid, name)
+                                         .c_str()),
+        0);
+    ASSERT_GE(
+        SDL_GameControllerAddMapping(fmt::format("{},{},a:b1,b:b0,x:b2,y:b3,leftx:a0,lefty:a1,"
+                                                 "hint:!SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,",
+                                                 guid, name)
+                                         .c_str()),
+        0);
+    const int device = attach();
+    ASSERT_TRUE(SDL_IsGameController(device));
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_NE(app->status().find("controller: Nintendo-style pad"), std::string::npos)
+        << app->status();
+    const auto jumps_on = [&](int button) {
+        SDL_JoystickSetVirtualButton(pad, button, 1);
+        EXPECT_TRUE(app->frame(1));
+        SDL_JoystickSetVirtualButton(pad, button, 0);
+        const bool jumped = Drew(R"("op":"FillBox","size":[16,16]})");
+        EXPECT_TRUE(app->frame(1));
+        return jumped;
+    };
+    EXPECT_FALSE(jumps_on(0)) << "the east button, labelled A";
+    EXPECT_TRUE(jumps_on(1)) << "the south button, labelled B";
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+}
+
 TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     padtrail_live::Options options;
     options.record = Path("recording.txt");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -585,6 +586,76 @@ TEST(LiveState, ReadsBackWhatItWroteAndKeepsWhatItDoesNotKnow) {
     EXPECT_FALSE(padtrail_live::load_state(huge, loaded, error));
     EXPECT_EQ(error, "cannot read " + huge.string() + ": it is larger than 64 KiB");
     EXPECT_FALSE(loaded.overlay);
+}
+
+// The controller chosen and each one's jump button, by GUID and place; a line
+// naming no device SDL could have is passed over.
+TEST(LiveState, KeepsTheControllerAndEachOnesJumpButton) {
+    const std::string guid = "03000000de2800000112000001000000";
+    padtrail_live::LiveState state;
+    state.controller = padtrail_live::DeviceId{guid, 1};
+    state.controller_name = "Steam Deck Controller";
+    state.jump_buttons[{guid, 1}] = 3;
+    state.jump_buttons[{guid, 0}] = 0;
+    const std::string text = padtrail_live::format_state(state);
+    EXPECT_NE(text.find("controller " + guid + " 1 Steam Deck Controller\n"), std::string::npos);
+    EXPECT_NE(text.find("jump_button " + guid + " 0 0\njump_button " + guid + " 1 3\n"),
+              std::string::npos);
+    EXPECT_EQ(padtrail_live::parse_state(text), state);
+    for (const std::string& bad : std::vector<std::string>{
+             "controller " + guid.substr(1) + " 0 Pad", "controller " + guid + "0 0 Pad",
+             "controller 03000000DE2800000112000001000000 0 Pad", "controller " + guid + " -1 Pad",
+             "controller " + guid + " 256 Pad", "controller " + guid + " one Pad",
+             "jump_button " + guid + " 0 256", "jump_button " + guid + " 0 -1",
+             "jump_button " + guid + " 0", "jump_button zz 0 1"}) {
+        const padtrail_live::LiveState read = padtrail_live::parse_state(bad + "\n");
+        EXPECT_FALSE(read.controller) << bad;
+        EXPECT_TRUE(read.jump_buttons.empty()) << bad;
+        EXPECT_TRUE(read.other_lines.empty()) << bad;
+    }
+    // A name read back is shown safely, as the status bar shows any.
+    EXPECT_EQ(
+        padtrail_live::parse_state("controller " + guid + " 255 Pad\x1B[2J\n").controller_name,
+        "Pad\\x1B[2J");
+}
+
+// Two windows on one data folder: what one changed goes over what the other
+// kept since, field by field and controller by controller; what neither
+// changed stays as the file has it.
+TEST(LiveState, AMergeKeepsWhatEachWindowChanged) {
+    using padtrail_live::DeviceId;
+    using padtrail_live::LiveState;
+    using padtrail_live::WindowPosition;
+    const DeviceId one{"03000000de2800000112000001000000", 0}, two{one.guid, 1};
+    LiveState loaded;  // as both windows read it at their start
+    loaded.overlay_position = WindowPosition{10, 10};
+    loaded.jump_buttons[one] = 1;
+    LiveState other = loaded;  // what the other window wrote since
+    other.overlay_position = WindowPosition{500, 20};
+    other.background = 0xFF00FF00u;
+    other.jump_buttons[two] = 2;
+    other.other_lines = {"# a note"};
+    LiveState now = loaded;  // this window's own changes
+    now.overlay = true;
+    now.window_position = WindowPosition{40, 50};
+    now.controller = one;
+    now.controller_name = "Pad";
+    now.jump_buttons[one] = 3;
+    const LiveState merged = padtrail_live::merge_state(other, loaded, now);
+    EXPECT_TRUE(merged.overlay);
+    EXPECT_EQ(merged.overlay_position, (WindowPosition{500, 20}));  // this one never moved it
+    EXPECT_EQ(merged.window_position, (WindowPosition{40, 50}));
+    EXPECT_EQ(merged.background, 0xFF00FF00u);
+    EXPECT_EQ(merged.controller, one);
+    EXPECT_EQ(merged.controller_name, "Pad");
+    EXPECT_EQ(merged.jump_buttons, (std::map<DeviceId, int>{{one, 3}, {two, 2}}));
+    EXPECT_EQ(merged.other_lines, other.other_lines);
+    // Both changed the same thing: the later write holds.
+    now.overlay_position = WindowPosition{0, 0};
+    EXPECT_EQ(padtrail_live::merge_state(other, loaded, now).overlay_position,
+              (WindowPosition{0, 0}));
+    // Nothing changed here: the file is left as the other wrote it.
+    EXPECT_EQ(padtrail_live::merge_state(other, loaded, loaded), other);
 }
 
 }  // namespace

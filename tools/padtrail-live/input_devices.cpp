@@ -123,14 +123,29 @@ void InputDevices::close_joystick() {
     joystick_id_ = -1;
 }
 
+// SDL's GUID of the device at `index`, and its place among those before it
+// with the same GUID.
+DeviceId InputDevices::id_of(int index) const {
+    const auto guid = [](int i) {
+        char text[33] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), text, sizeof text);
+        return std::string(text);
+    };
+    DeviceId id{guid(index), 0};
+    for (int i = 0; i < index; ++i)
+        if (guid(i) == id.guid)
+            ++id.place;
+    return id;
+}
+
 // The device --controller names (its index, or a part of its name in any
-// case); without it, any.
+// case), else the one kept; without either, any.
 bool InputDevices::wanted(int index) const {
-    if (!chosen_)
-        return true;
-    if (!chosen_->empty() &&
-        std::all_of(chosen_->begin(), chosen_->end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return chosen_->size() < 9 && std::stoi(*chosen_) == index;
+    if (!named_)
+        return !kept_ || id_of(index) == *kept_;
+    if (!named_->empty() &&
+        std::all_of(named_->begin(), named_->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return named_->size() < 9 && std::stoi(*named_) == index;
     const char* name = SDL_IsGameController(index) ? SDL_GameControllerNameForIndex(index)
                                                    : SDL_JoystickNameForIndex(index);
     const auto lower = [](std::string text) {
@@ -138,44 +153,94 @@ bool InputDevices::wanted(int index) const {
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text;
     };
-    return name && lower(name).find(lower(*chosen_)) != std::string::npos;
+    return name && lower(name).find(lower(*named_)) != std::string::npos;
+}
+
+// A game controller through SDL's mapping, anything else as a plain joystick.
+bool InputDevices::open_device(int index) {
+    if (SDL_IsGameController(index)) {
+        controller_ = SDL_GameControllerOpen(index);
+        if (!controller_)
+            return false;
+        controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
+        const char* name = SDL_GameControllerName(controller_);
+        // A device names itself: shown so it cannot pass for other text,
+        // and cut short, at a character's boundary, to fit the status bar.
+        controller_name_ = name ? tools::printable(name, 60) : "game controller";
+    } else {
+        joystick_ = SDL_JoystickOpen(index);
+        if (!joystick_)
+            return false;
+        joystick_id_ = SDL_JoystickInstanceID(joystick_);
+        const char* name = SDL_JoystickName(joystick_);
+        controller_name_ = name ? tools::printable(name, 60) : "joystick";
+    }
+    last_used_ = Source::controller;  // plugged in to be used
+    open_id_ = id_of(index);
+    // Chosen, not merely the first there: kept for the next session.
+    if (named_ || kept_) {
+        kept_ = open_id_;
+        kept_name_ = controller_name_;
+    }
+    return true;
 }
 
 void InputDevices::open_first_controller() {
-    // equivalent mutant (boundary): SDL_IsGameController of an index past the last is false
-    for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) {
-        if (!wanted(i))
-            continue;
-        // equivalent mutants (ignored, condition `false`): SDL_GameControllerOpen refuses a
-        //     joystick that is not a game controller, and the loop goes on to the next
-        if (!SDL_IsGameController(i))
-            // equivalent mutant (statement): SDL_GameControllerOpen refuses a joystick that is not
-            //     a game controller, and the loop goes on to the next
-            continue;
-        controller_ = SDL_GameControllerOpen(i);
-        // equivalent mutant (condition `true`): with no controller opened its id and name are never
-        //     read, and the loop goes on to the next
-        if (controller_) {
-            last_used_ = Source::controller;  // plugged in to be used
-            controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
-            const char* name = SDL_GameControllerName(controller_);
-            // A device names itself: shown so it cannot pass for other text,
-            // and cut short, at a character's boundary, to fit the status bar.
-            controller_name_ = name ? tools::printable(name, 60) : "game controller";
-        }
-    }
+    for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+        if (SDL_IsGameController(i) && wanted(i))
+            open_device(i);
     // None that SDL maps: the first plain joystick, nothing SDL sees left out.
-    for (int i = 0; i < SDL_NumJoysticks() && !controller_ && !joystick_; ++i) {
-        if (SDL_IsGameController(i) || !wanted(i))
-            continue;
-        joystick_ = SDL_JoystickOpen(i);
-        if (joystick_) {
-            last_used_ = Source::controller;
-            joystick_id_ = SDL_JoystickInstanceID(joystick_);
-            const char* name = SDL_JoystickName(joystick_);
-            controller_name_ = name ? tools::printable(name, 60) : "joystick";
+    for (int i = 0; i < SDL_NumJoysticks() && !controller_ && !joystick_; ++i)
+        if (!SDL_IsGameController(i) && wanted(i))
+            open_device(i);
+}
+
+std::string InputDevices::next_device() {
+    const int count = SDL_NumJoysticks();
+    const SDL_JoystickID in_use = controller_ ? controller_id_ : joystick_ ? joystick_id_ : -1;
+    int current = -1;
+    for (int i = 0; i < count; ++i)
+        if (in_use >= 0 && SDL_JoystickGetDeviceInstanceID(i) == in_use)
+            current = i;
+    close();
+    binding_ = false;
+    named_.reset();  // the step is the choice now, over --controller's
+    for (int step = 1; step <= count; ++step) {
+        const int index = (current + step) % count;
+        if (open_device(index)) {
+            kept_ = open_id_;
+            kept_name_ = controller_name_;
+            return device();
         }
     }
+    return "no controller is connected";
+}
+
+int InputDevices::jump_button() const {
+    if (session_jump_)
+        return *session_jump_;
+    const auto bound = jump_buttons_.find(open_id_);
+    return bound != jump_buttons_.end() ? bound->second : 0;
+}
+
+bool InputDevices::bind_jump() {
+    binding_ = controller_ || joystick_;
+    return binding_;
+}
+
+// The press that binds is no jump of its own, until it is let go.
+bool InputDevices::jump(bool pressed, bool held) {
+    if (!held)
+        binding_press_held_ = false;
+    return !binding_press_held_ && (pressed || held);
+}
+
+void InputDevices::bound(int button) {
+    binding_ = false;
+    binding_press_held_ = true;
+    session_jump_.reset();
+    jump_buttons_[open_id_] = button;
+    bound_ = button;
 }
 
 void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard_free,
@@ -206,11 +271,13 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
             last_used_ = Source::controller;
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        if (controller_ && event.cbutton.which == controller_id_)
+        if (controller_ && event.cbutton.which == controller_id_) {
             last_used_ = Source::controller;
-        if (controller_ && event.cbutton.which == controller_id_ &&
-            event.cbutton.button == controller_jump())
-            jump_pressed_ = true;
+            if (binding_)
+                bound(event.cbutton.button);
+            else if (event.cbutton.button == controller_jump())
+                jump_pressed_ = true;
+        }
         // equivalent mutant (statement): SDL sends a controller's button events only for a
         //     controller this program opened, so one is open and the device-added case that follows
         //     opens nothing
@@ -224,7 +291,9 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
     case SDL_JOYBUTTONDOWN:
         if (joystick_ && event.jbutton.which == joystick_id_) {
             last_used_ = Source::controller;
-            if (event.jbutton.button == std::max(jump_button_, 0))
+            if (binding_)
+                bound(event.jbutton.button);
+            else if (event.jbutton.button == jump_button())
                 jump_pressed_ = true;
         }
         break;
@@ -313,7 +382,8 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
         Stick stick;
         stick.steer = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
         stick.pitch = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-        stick.jump = pressed || SDL_GameControllerGetButton(controller_, controller_jump()) != 0;
+        stick.jump =
+            jump(pressed, SDL_GameControllerGetButton(controller_, controller_jump()) != 0);
         return stick;
     }
     if (controller_drives()) {
@@ -324,7 +394,7 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
         Stick stick;
         stick.steer = read(axes_.x, axes_.invert_x);
         stick.pitch = read(axes_.y, axes_.invert_y);
-        stick.jump = pressed || SDL_JoystickGetButton(joystick_, std::max(jump_button_, 0)) != 0;
+        stick.jump = jump(pressed, SDL_JoystickGetButton(joystick_, jump_button()) != 0);
         return stick;
     }
     auto held = [&](SDL_Scancode a, SDL_Scancode b) {
@@ -356,12 +426,17 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
 }
 
 std::string InputDevices::device() const {
+    if (binding_)
+        return "press the jump button";
     if (controller_drives())
         return (controller_ ? "controller: " : "joystick: ") + controller_name_;
-    if (chosen_ && !controller_ && !joystick_)
+    if ((named_ || kept_) && !controller_ && !joystick_)
         // What is missing first: the status bar cuts a long field short.
-        return "missing " + tools::printable(*chosen_, 60) + "; " +
-               (dragging_ ? "mouse" : "keyboard");
+        return "missing " +
+               (named_               ? tools::printable(*named_, 60)
+                : kept_name_.empty() ? std::string("the chosen controller")
+                                     : kept_name_) +
+               "; " + (dragging_ ? "mouse" : "keyboard");
     return dragging_ ? "mouse" : "keyboard";
 }
 

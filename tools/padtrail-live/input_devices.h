@@ -5,8 +5,12 @@
 #include <SDL.h>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "device_id.h"
 
 namespace padtrail_live {
 
@@ -67,13 +71,38 @@ class InputDevices {
     // --controller: the device to use, by its index in --list-controllers or
     // a part of its name; another is never taken instead. Before the first
     // frame.
-    void choose(const std::string& device) { chosen_ = device; }
-    // --jump-button: SDL's number of the button that jumps (a game
-    // controller's by SDL's names, 0 the south button; a plain joystick's own).
-    void set_jump_button(int button) { jump_button_ = button; }
+    void choose(const std::string& device) { named_ = device; }
+    // The device kept from an earlier session, used when --controller says
+    // none; another is never taken instead. Before the first frame.
+    void keep(std::optional<DeviceId> device, std::string name) {
+        kept_ = std::move(device);
+        kept_name_ = std::move(name);
+    }
+    // What to keep for the next session: the device --controller or the step
+    // found last, or the one kept before.
+    const std::optional<DeviceId>& kept() const { return kept_; }
+    const std::string& kept_name() const { return kept_name_; }
+    // The next device SDL lists after the one in use, round to the first,
+    // which is then the chosen one; what the status bar says of it.
+    std::string next_device();
+
+    // --jump-button: SDL's number of the button that jumps, for this session
+    // (a game controller's by SDL's names, 0 the south button; a plain
+    // joystick's own).
+    void set_jump_button(int button) { session_jump_ = button; }
+    // The buttons bound per device, kept between sessions.
+    void set_jump_buttons(std::map<DeviceId, int> buttons) { jump_buttons_ = std::move(buttons); }
+    const std::map<DeviceId, int>& jump_buttons() const { return jump_buttons_; }
+    // The next button pressed on the device in use becomes its jump; false
+    // with no device to bind.
+    bool bind_jump();
+    // The button just bound, once.
+    std::optional<int> take_bound() { return std::exchange(bound_, std::nullopt); }
 
   private:
     void open_first_controller();
+    bool open_device(int index);
+    DeviceId id_of(int index) const;
     void drag_to(int x, int y, const ViewSquare& view);
 
     // Whichever was used last drives: a controller plugged in, its button
@@ -99,13 +128,23 @@ class InputDevices {
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID joystick_id_ = -1;
     StickAxes axes_;
-    std::optional<std::string> chosen_;
-    int jump_button_ = -1;  // SDL's A (the south button), or a joystick's first
+    std::optional<std::string> named_;
+    std::optional<DeviceId> kept_;
+    std::string kept_name_;
+    DeviceId open_id_;  // of the device in use
+    std::optional<int> session_jump_;
+    std::map<DeviceId, int> jump_buttons_;
+    bool binding_ = false;
+    std::optional<int> bound_;
     bool wanted(int index) const;
+    // SDL's A, a game controller's south button, or a joystick's first.
+    int jump_button() const;
     SDL_GameControllerButton controller_jump() const {
-        return jump_button_ < 0 ? SDL_CONTROLLER_BUTTON_A
-                                : static_cast<SDL_GameControllerButton>(jump_button_);
+        return static_cast<SDL_GameControllerButton>(jump_button());
     }
+    void bound(int button);
+    bool jump(bool pressed, bool held);
+    bool binding_press_held_ = false;
     bool dragging_ = false;
     bool mouse_jump_ = false;
     bool jump_pressed_ = false;  // since the last tick

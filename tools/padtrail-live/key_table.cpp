@@ -34,6 +34,10 @@ constexpr KeyBinding kKeys[] = {
      "overlay: the view alone, borderless, above the other\n"
      "  windows; drag it to move it, the wheel or its edges size it",
      "overlay", KeyAction::overlay, true},
+    {SDLK_c, "C", "the next controller, kept as the one to use", "next controller",
+     KeyAction::next_controller, true},
+    {SDLK_j, "J", "bind the jump: press the button you jump with", "bind the jump",
+     KeyAction::bind_jump, true},
     {SDLK_ESCAPE, "Esc",
      "close what is open, innermost first; quit when nothing is\n"
      "  (in the overlay, a second Esc within two seconds quits)",

@@ -25,6 +25,8 @@ enum class KeyAction {
     record,
     screenshot,
     overlay,
+    next_controller,
+    bind_jump,
     close_or_quit,
 };
 

@@ -104,6 +104,8 @@ int LiveApp::open() {
                                                           : pictures::kBackground & 0xFFFFFF);
     windows_.set_keys_seen(state_.keys_seen);
     devices_.set_axes(options_.axes);
+    devices_.keep(state_.controller, state_.controller_name);
+    devices_.set_jump_buttons(state_.jump_buttons);
     if (options_.controller)
         devices_.choose(*options_.controller);
     if (options_.jump_button)
@@ -260,6 +262,10 @@ bool LiveApp::frame(std::optional<int> ticks) {
     }
     if (quit_)
         return false;
+    if (const auto button = devices_.take_bound()) {
+        say(fmt::format("the jump is button {} now", *button));
+        keep_state();
+    }
     if (overlay_)
         fit_overlay();
 

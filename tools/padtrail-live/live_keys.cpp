@@ -88,6 +88,14 @@ void LiveApp::key(SDL_Keycode key) {
     case KeyAction::overlay:
         set_overlay(!overlay_);
         return;
+    case KeyAction::next_controller:
+        say(devices_.next_device());
+        keep_state();
+        return;
+    case KeyAction::bind_jump:
+        say(devices_.bind_jump() ? "press the button you jump with"
+                                 : "no controller to bind the jump on");
+        return;
     case KeyAction::close_or_quit:
         if (windows_.close_innermost())
             return;

@@ -62,12 +62,14 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     frames->needs(screenshot);
     app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");
     app.add_option("--controller", options.controller,
-                   "the controller to use: its index in --list-controllers or a part of its "
-                   "name (default: the first game controller, else the first joystick)")
+                   "the controller to use, and to keep using: its index in --list-controllers "
+                   "or a part of its name (default: the one chosen last, with C or this; else "
+                   "the first game controller, else the first joystick)")
         ->option_text("N|NAME");
     app.add_option("--jump-button", options.jump_button,
                    "the button that jumps, by SDL's number (a game controller's: 0 is the "
-                   "south button, 1 east, 2 west, 3 north; a plain joystick's own; default 0)")
+                   "south button, 1 east, 2 west, 3 north; a plain joystick's own) for this "
+                   "session (default: the one J bound for the controller, else 0)")
         ->option_text("N")
         ->check(tools::whole_number(0, 255));
     std::string axes;

@@ -163,10 +163,18 @@ void LiveApp::remember_window_place() {
 }
 
 bool LiveApp::keep_state() {
+    state_.controller = devices_.kept();
+    state_.controller_name = devices_.kept_name();
+    state_.jump_buttons = devices_.jump_buttons();
     if (state_ == saved_state_)
         return true;
+    // Another window on the same data folder may have kept its own since:
+    // what this one changed goes over what the file holds now. A file that
+    // cannot be read now is replaced, as it would have been at the start.
     std::string error;
-    if (!save_state(state_path(), state_, error)) {
+    LiveState on_disk = saved_state_;
+    load_state(state_path(), on_disk, error);
+    if (!save_state(state_path(), merge_state(on_disk, saved_state_, state_), error)) {
         say("cannot keep the window's mode and place: " + error);
         return false;
     }

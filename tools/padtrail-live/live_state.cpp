@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -29,9 +30,53 @@ std::string format_state(const LiveState& state) {
     if (state.background)
         text += "background " + tools::background_text(*state.background) + "\n";
     text += fmt::format("keys_seen {}\n", state.keys_seen ? 1 : 0);
+    if (state.controller)
+        text += fmt::format("controller {} {} {}\n", state.controller->guid,
+                            state.controller->place, state.controller_name);
+    for (const auto& [device, button] : state.jump_buttons)
+        text += fmt::format("jump_button {} {} {}\n", device.guid, device.place, button);
     for (const std::string& line : state.other_lines)
         text += line + "\n";
     return text;
+}
+
+namespace {
+
+// A GUID as SDL writes it and a place in SDL's range; a line with anything
+// else was not written by this program, and is passed over like a bad place.
+bool read_device(std::istringstream& words, DeviceId& device) {
+    if (!(words >> device.guid >> device.place))
+        return false;
+    return device.guid.size() == 32 &&
+           std::all_of(device.guid.begin(), device.guid.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) &&
+           device.place >= 0 && device.place <= kLargestDeviceNumber;
+}
+
+}  // namespace
+
+LiveState merge_state(const LiveState& on_disk, const LiveState& loaded, const LiveState& now) {
+    LiveState merged = on_disk;
+    const auto take = [](auto& into, const auto& was, const auto& is) {
+        if (is != was)
+            into = is;
+    };
+    take(merged.overlay, loaded.overlay, now.overlay);
+    take(merged.overlay_position, loaded.overlay_position, now.overlay_position);
+    take(merged.window_position, loaded.window_position, now.window_position);
+    take(merged.window_size, loaded.window_size, now.window_size);
+    take(merged.background, loaded.background, now.background);
+    take(merged.keys_seen, loaded.keys_seen, now.keys_seen);
+    if (now.controller != loaded.controller || now.controller_name != loaded.controller_name) {
+        merged.controller = now.controller;
+        merged.controller_name = now.controller_name;
+    }
+    for (const auto& [device, button] : now.jump_buttons) {
+        const auto was = loaded.jump_buttons.find(device);
+        if (was == loaded.jump_buttons.end() || was->second != button)
+            merged.jump_buttons[device] = button;
+    }
+    return merged;
 }
 
 LiveState parse_state(const std::string& text) {
@@ -72,6 +117,20 @@ LiveState parse_state(const std::string& text) {
             int seen = 0;
             if (words >> seen)
                 state.keys_seen = seen == 1;
+        } else if (name == "controller") {
+            DeviceId device;
+            std::string rest;
+            if (read_device(words, device)) {
+                state.controller = device;
+                std::getline(words >> std::ws, rest);
+                state.controller_name = tools::printable(rest, 100);
+            }
+        } else if (name == "jump_button") {
+            DeviceId device;
+            int button = -1;
+            if (read_device(words, device) && words >> button && button >= 0 &&
+                button <= kLargestDeviceNumber)
+                state.jump_buttons[device] = button;
         } else if (!line.starts_with("# padtrail-live's window") && !name.empty()) {
             state.other_lines.push_back(line);
         }

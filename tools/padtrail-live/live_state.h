@@ -2,14 +2,18 @@
 // What padtrail-live keeps of its window between sessions, in the data
 // folder beside the plugin's settings: whether it was the overlay, where the
 // overlay stood, the ordinary window's place and size, the colour behind the
-// view, and whether the keys have been looked at. A plain text file
+// view, whether the keys have been looked at, the controller chosen and the
+// button each controller jumps with. A plain text file
 // of `name value` lines; a line it does not know is kept as it is and written
 // back, so an older program reads a newer file and leaves it whole.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "device_id.h"
 
 namespace padtrail_live {
 
@@ -36,6 +40,11 @@ struct LiveState {
     std::optional<WindowSize> window_size;
     std::optional<std::uint32_t> background;  // 0xAARRGGBB
     bool keys_seen = false;
+    // The controller chosen (by --controller or the key that steps through
+    // them), and its name for the status bar while it is not plugged in.
+    std::optional<DeviceId> controller;
+    std::string controller_name;
+    std::map<DeviceId, int> jump_buttons;  // bound with the key, per controller
     // Lines of a newer program (or the player's comments), in their order.
     std::vector<std::string> other_lines;
     bool operator==(const LiveState&) const = default;
@@ -53,6 +62,12 @@ inline constexpr int kFarthestPlace = 32767;
 bool load_state(const std::filesystem::path& path, LiveState& state, std::string& error);
 // Replaces `path` whole with `state`. False with `error` set.
 bool save_state(const std::filesystem::path& path, const LiveState& state, std::string& error);
+
+// What goes in the file when this window changed `loaded` to `now` while
+// another window on the same data folder may have written `on_disk`: what
+// this one changed, over what the other kept (each controller's button on its
+// own), so neither loses what it did.
+LiveState merge_state(const LiveState& on_disk, const LiveState& loaded, const LiveState& now);
 
 std::string format_state(const LiveState& state);
 LiveState parse_state(const std::string& text);

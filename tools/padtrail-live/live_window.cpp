@@ -41,6 +41,9 @@ SDL_HitTestResult overlay_hit(SDL_Window* window, const SDL_Point* at, void*) {
 
 bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SDL's buttons by their place, not their label: its A is the south
+    // button on a Nintendo layout too, where the label says B.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     // Finding no display, SDL quietly falls back to drawing off screen; that is
     // no display to a person, unless they asked for it. A display that is
     // named but busy (a loaded machine) gets a few more tries.
