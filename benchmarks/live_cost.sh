@@ -3,17 +3,20 @@
 # SDL2 + OpenGL3 example (from libimgui-dev's documentation, its demo window
 # closed, paced to 60 frames a second as padtrail-live paces itself) and
 # padtrail-live, at 1280x720 under one Xvfb with Mesa's software OpenGL: the
-# CPU seconds each uses over the same time, the median of several runs, with
-# padtrail-live's stick moving and at rest, and as the overlay (the default
-# view's 224x224 window) with the stick moving. Measured, never asserted.
-#   bash benchmarks/live_cost.sh [SECONDS] [RUNS]     (default 15 s, 3 runs)
+# CPU seconds each uses over the same time in its steady state, in paired
+# rounds, with padtrail-live's stick moving and at rest, and as the overlay
+# (the default view's 224x224 window) with the stick moving. Measured, never
+# asserted.
+#   bash benchmarks/live_cost.sh [SECONDS] [ROUNDS] [WARM_UP]
+#   (default 15 s, 5 rounds, 3 s; LP_NUM_THREADS sets Mesa's threads, default 2)
 # Runs the build PADTRAIL_BUILD names, else build/, else build-dev/.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 source "$repo/benchmarks/find_build.sh"
 find_build padtrail-live
 seconds="${1:-15}"
-runs="${2:-3}"
+runs="${2:-5}"
+warm_up="${3:-3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 example=/usr/share/doc/libimgui-dev/examples
@@ -45,59 +48,83 @@ g++ -O2 -std=c++17 -include "$work/pace.h" -I/usr/include/imgui -I/usr/include/i
 
 # Two full turns of the stick a second, for the whole run, no jump: the live
 # trail changes every frame.
-python3 - "$seconds" >"$work/moving.txt" <<'MOVE'
+python3 - "$seconds" "$warm_up" >"$work/moving.txt" <<'MOVE'
 import math, sys
-ticks = int(float(sys.argv[1]) * 120) + 240
+ticks = int((float(sys.argv[1]) + float(sys.argv[2])) * 120) + 240
 for i in range(ticks):
     a = 2 * math.pi * 2 * i / 120
     print("tick 1 {:.4f} {:.4f} 0".format(0.8 * math.cos(a), 0.8 * math.sin(a)))
 MOVE
 
-# CPU seconds (user and system, threads and children included) of one run.
-cpu_seconds() {
-  python3 - "$seconds" "$@" <<'RUN'
-import resource, signal, subprocess, sys, time
-seconds, command = float(sys.argv[1]), sys.argv[2:]
-process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(seconds)
-process.send_signal(signal.SIGTERM)
-process.wait()
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("{:.2f}".format(usage.ru_utime + usage.ru_stime))
-RUN
-}
+# Paired rounds: each round runs every configuration once, in an order that
+# turns round from one round to the next, so a change in the machine's load
+# falls on all of them alike, and each round's ratio is taken against that
+# round's example. Each run is measured in its steady state: the CPU time its
+# threads used (from /proc) between WARM_UP seconds after its start and
+# SECONDS later, so start-up (loading, compiling shaders) is not counted.
+cat >"$work/rounds.py" <<'ROUNDS'
+import os, signal, statistics, subprocess, sys, time
+seconds, warm_up, runs = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
+configurations = []
+with open(sys.argv[4]) as table:
+    for line in table:
+        label, command = line.rstrip("\n").split("\t")
+        configurations.append((label, command.split(" ")))
+tick = os.sysconf("SC_CLK_TCK")
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+def cpu(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / tick  # utime, stime: every thread
 
-measure() {
-  local label="$1"
-  shift
-  local values=()
-  for ((i = 0; i < runs; i++)); do
-    values+=("$(cpu_seconds "$@")")
-  done
-  local m
-  m="$(median "${values[@]}")"
-  echo "$m" >"$work/$label"
-  printf '%-34s %6s s   (runs: %s)\n' "$label" "$m" "${values[*]}"
-}
+def steady(command):
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(warm_up)
+    start = cpu(process.pid)
+    time.sleep(seconds)
+    used = cpu(process.pid) - start
+    process.send_signal(signal.SIGTERM)
+    process.wait()
+    return used
+
+values = {label: [] for label, _ in configurations}
+ratios = {label: [] for label, _ in configurations[1:]}
+for round_number in range(runs):
+    turn = round_number % len(configurations)
+    order = configurations[turn:] + configurations[:turn]
+    this_round = {label: steady(command) for label, command in order}
+    bare = this_round[configurations[0][0]]
+    for label, used in this_round.items():
+        values[label].append(used)
+        if label in ratios:
+            ratios[label].append(used / bare)
+print(f"CPU seconds over {seconds:g} s of steady state ({warm_up:g} s after each start), "
+      f"median of {runs} paired rounds:")
+for label, _ in configurations:
+    line = f"{label:34} {statistics.median(values[label]):6.2f} s"
+    if label in ratios:
+        line += f"   {statistics.median(ratios[label]):.2f} times the example"
+        line += "   (rounds: " + " ".join(f"{r:.2f}" for r in ratios[label]) + ")"
+    print(line)
+ROUNDS
 
 export SDL_AUDIODRIVER=dummy
+# Mesa's software renderer starts a thread a core unless told: with them, the
+# figures follow the machine's core count more than the program. A fixed
+# count makes one machine's figures comparable with another's.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 # The example keeps its windows in imgui.ini in the current folder: the scratch
 # folder's, never the caller's.
 cd "$work"
-live=("$build/padtrail-live" --data "$work/data" --size 1280x720 --fps 60)
+live="$build/padtrail-live --data $work/data --size 1280x720 --fps 60"
 # A data folder of its own: the overlay is kept there for the next start.
-overlay=("$build/padtrail-live" --data "$work/overlay-data" --fps 60 --overlay)
-echo "CPU seconds over ${seconds} s at 60 frames a second, 1280x720, median of ${runs}:"
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -f cpu_seconds median measure)
-  seconds=$seconds runs=$runs work=$work
-  measure 'Dear ImGui example_sdl_opengl3' $work/example
-  measure 'padtrail-live, stick moving' ${live[*]} --replay $work/moving.txt
-  measure 'padtrail-live, at rest' ${live[*]}
-  measure 'padtrail-live overlay, moving' ${overlay[*]} --replay $work/moving.txt"
-bare="$(cat "$work/Dear ImGui example_sdl_opengl3")"
-for label in 'padtrail-live, stick moving' 'padtrail-live, at rest' 'padtrail-live overlay, moving'; do
-  awk -v l="$label" -v a="$(cat "$work/$label")" -v b="$bare" \
-    'BEGIN { printf "%-34s %.2f times the bare example\n", l, a / b }'
-done
+overlay="$build/padtrail-live --data $work/overlay-data --fps 60 --overlay"
+{
+  printf '%s\t%s\n' "Dear ImGui example_sdl_opengl3" "$work/example"
+  printf '%s\t%s\n' "padtrail-live, stick moving" "$live --replay $work/moving.txt"
+  printf '%s\t%s\n' "padtrail-live, at rest" "$live"
+  printf '%s\t%s\n' "padtrail-live overlay, moving" "$overlay --replay $work/moving.txt"
+} >"$work/configurations.tsv"
+echo "1280x720 at 60 frames a second, Mesa's renderer on $LP_NUM_THREADS threads"
+xvfb-run -a -s "-screen 0 1600x1000x24" \
+  python3 "$work/rounds.py" "$seconds" "$warm_up" "$runs" "$work/configurations.tsv"

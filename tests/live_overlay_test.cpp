@@ -74,30 +74,45 @@ class Overlay : public Live {
     std::filesystem::path before;
 };
 
+// Both kinds of device: a game controller SDL maps, and a plain joystick
+// read through SDL's joystick interface.
 TEST_F(Live, TheControllerDrivesTheTrailWhileAnotherWindowHasTheFocus) {
-    Start();
-    const int device = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
-    ASSERT_GE(device, 0) << SDL_GetError();
-    SDL_Joystick* pad = SDL_JoystickOpen(device);
-    ASSERT_NE(pad, nullptr) << SDL_GetError();
-    ASSERT_TRUE(app->frame(12));
+    for (const SDL_JoystickType type :
+         {SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_JOYSTICK_TYPE_ARCADE_STICK}) {
+        SCOPED_TRACE(type == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? "game controller" : "joystick");
+        padtrail_live::Options options;
+        options.trace = Path(fmt::format("live-{}.jsonl", static_cast<int>(type)));
+        Start(options);
+        const int device = AttachVirtual(type, "Pad", 6, 15);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        ASSERT_EQ(SDL_IsGameController(device), type == SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+        SDL_Joystick* pad = SDL_JoystickOpen(device);
+        ASSERT_NE(pad, nullptr) << SDL_GetError();
+        ASSERT_TRUE(app->frame(12));
 
-    OtherWindow game;
-    for (int i = 0; i < 250 && SDL_GetKeyboardFocus() != nullptr; ++i) {
-        SDL_Delay(20);
-        ASSERT_TRUE(app->frame(0));
+        {
+            OtherWindow game;
+            for (int i = 0; i < 250 && SDL_GetKeyboardFocus() != nullptr; ++i) {
+                SDL_Delay(20);
+                ASSERT_TRUE(app->frame(0));
+            }
+            ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr)
+                << "the other window never took the keyboard";
+            // A plain joystick's axes 0 and 1 are a mapped one's left stick.
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+            ASSERT_TRUE(app->frame(1));
+            EXPECT_EQ(Newest(), "105,105");
+            // The south button, or the joystick's first: frozen, the jump
+            // icon drawn.
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+            ASSERT_TRUE(app->frame(1));
+            EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
+        }
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(device);
+        ASSERT_EQ(app->close(), 0) << err.str();
     }
-    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr) << "the other window never took the keyboard";
-    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
-    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
-    ASSERT_TRUE(app->frame(1));
-    EXPECT_EQ(Newest(), "105,105");
-    // The south button too: frozen, the jump icon drawn.
-    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
-    ASSERT_TRUE(app->frame(1));
-    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));
-    SDL_JoystickClose(pad);
-    SDL_JoystickDetachVirtual(device);
 }
 
 TEST_F(Overlay, IsTheViewAloneAtItsMarginOnTheChosenBackground) {
