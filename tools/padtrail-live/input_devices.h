@@ -1,7 +1,8 @@
 #pragma once
-// Where the stick comes from: an SDL game controller when one is plugged in
-// (hot-plugged at any time), otherwise the mouse dragged inside the plugin's
-// view, otherwise the keyboard.
+// Where the stick comes from: whichever was used last of a controller (a game
+// controller SDL maps, else a plain joystick; the one chosen, if one was;
+// hot-plugged at any time), the mouse dragged inside the plugin's view, and
+// the keyboard. Which button jumps, per controller.
 #include <SDL.h>
 
 #include <array>
