@@ -204,7 +204,11 @@ TEST_F(Live, TheChosenControllerAndItsJumpAreKeptAndFoundAgain) {
         EXPECT_TRUE(app->frame(1));
         SDL_JoystickSetVirtualButton(pad, button, 0);
     };
-    Start();
+    padtrail_live::Options chosen;
+    chosen.controller = "0";
+    Start(chosen);
+    Tap(SDLK_j);
+    EXPECT_TRUE(Said("no controller to bind the jump on"));
     const int one = attach(), two = attach();
     ASSERT_GE(one, 0) << SDL_GetError();
     ASSERT_GE(two, 0) << SDL_GetError();
@@ -220,11 +224,12 @@ TEST_F(Live, TheChosenControllerAndItsJumpAreKeptAndFoundAgain) {
     SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, -32768);
     ASSERT_TRUE(app->frame(12));
-    EXPECT_EQ(Newest(), "285,195");  // the first, as none was chosen
+    EXPECT_EQ(Newest(), "285,195");  // the first, by its index
     Tap(SDLK_c);
     ASSERT_TRUE(app->frame(12));
     EXPECT_EQ(Newest(), "105,195");  // the second
     EXPECT_TRUE(Said("controller: Pad"));
+    EXPECT_NE(app->status().find(" | controller: Pad | "), std::string::npos) << app->status();
     // J, then the button to jump with: that press binds, and jumps no more.
     Tap(SDLK_j);
     EXPECT_TRUE(Said("press the button you jump with"));
