@@ -190,6 +190,10 @@ TEST_F(Live, TheChosenControllerIsTheOneUsedAndItsJumpButtonJumps) {
     SDL_JoystickDetachVirtual(again);
     SDL_JoystickClose(first);
     SDL_JoystickDetachVirtual(one);
+    // --jump-button is for the session: nothing of it is kept.
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_EQ(ReadFile(Path("data/padtrail-live-window.txt")).find("jump_button"),
+              std::string::npos);
 }
 
 // C steps to the next controller and J binds the jump to the next button
@@ -268,6 +272,7 @@ TEST_F(Live, TheChosenControllerAndItsJumpAreKeptAndFoundAgain) {
     EXPECT_EQ(Newest(), "105,195");
     press(second, SDL_CONTROLLER_BUTTON_X);
     EXPECT_TRUE(jumped());
+    ASSERT_TRUE(app->frame(500));  // past the jump's freeze: the trail is live again
     // Unplugged: the first is not taken instead.
     SDL_JoystickClose(second);
     SDL_JoystickDetachVirtual(two_again);
@@ -282,8 +287,14 @@ TEST_F(Live, TheChosenControllerAndItsJumpAreKeptAndFoundAgain) {
     ASSERT_TRUE(app->frame(12));
     EXPECT_NE(app->status().find(" | controller: Pad | "), std::string::npos) << app->status();
     EXPECT_EQ(Newest(), "105,195");
+    // Gone again: C takes another.
     SDL_JoystickClose(second);
     SDL_JoystickDetachVirtual(back);
+    ASSERT_TRUE(app->frame(1));
+    Tap(SDLK_c);
+    ASSERT_TRUE(app->frame(12));
+    EXPECT_NE(app->status().find(" | controller: Pad | "), std::string::npos) << app->status();
+    EXPECT_EQ(Newest(), "285,195");
     SDL_JoystickClose(first);
     SDL_JoystickDetachVirtual(one_again);
 }
