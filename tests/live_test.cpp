@@ -216,13 +216,13 @@ TEST_F(Live, TheChosenControllerAndItsJumpAreKeptAndFoundAgain) {
     const int one = attach(), two = attach();
     ASSERT_GE(one, 0) << SDL_GetError();
     ASSERT_GE(two, 0) << SDL_GetError();
-    char guid[33] = {};
-    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(two), guid, sizeof guid);
-    ASSERT_EQ(std::string(guid), [&] {
-        char first[33] = {};
-        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(one), first, sizeof first);
-        return std::string(first);
-    }()) << "the two pads are to look alike";
+    const auto guid_of = [](int device) {
+        char text[33] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device), text, sizeof text);
+        return std::string(text);
+    };
+    const std::string guid = guid_of(two);
+    ASSERT_EQ(guid, guid_of(one)) << "the two pads are to look alike";
     SDL_Joystick* first = SDL_JoystickOpen(one);
     SDL_Joystick* second = SDL_JoystickOpen(two);
     SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTX, 32767);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "exit_status.h"
+#include "input_devices.h"
 #include "printable.h"
 
 namespace padtrail_live {
@@ -20,13 +21,11 @@ int list_controllers(std::ostream& out, std::ostream& err) {
     if (count <= 0)
         out << "no controller is connected\n";
     for (int i = 0; i < count; ++i) {
-        char guid[33] = {};
-        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), guid, sizeof guid);
-        const char* name = SDL_IsGameController(i) ? SDL_GameControllerNameForIndex(i)
-                                                   : SDL_JoystickNameForIndex(i);
+        const char* name = name_of(i);
         // A device names itself: shown so it cannot pass for other text.
         out << i << ": " << (name ? tools::printable(name, 60) : std::string("(no name)")) << " ("
-            << guid << ", " << (SDL_IsGameController(i) ? "game controller" : "joystick") << ")\n";
+            << guid_of(i) << ", " << (SDL_IsGameController(i) ? "game controller" : "joystick")
+            << ")\n";
     }
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     return tools::kExitSuccess;

@@ -123,17 +123,22 @@ void InputDevices::close_joystick() {
     joystick_id_ = -1;
 }
 
-// SDL's GUID of the device at `index`, and its place among those before it
-// with the same GUID.
+std::string guid_of(int index) {
+    char text[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), text, sizeof text);
+    return text;
+}
+
+const char* name_of(int index) {
+    return SDL_IsGameController(index) ? SDL_GameControllerNameForIndex(index)
+                                       : SDL_JoystickNameForIndex(index);
+}
+
+// The device's GUID, and its place among those before it with the same GUID.
 DeviceId InputDevices::id_of(int index) const {
-    const auto guid = [](int i) {
-        char text[33] = {};
-        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), text, sizeof text);
-        return std::string(text);
-    };
-    DeviceId id{guid(index), 0};
+    DeviceId id{guid_of(index), 0};
     for (int i = 0; i < index; ++i)
-        if (guid(i) == id.guid)
+        if (guid_of(i) == id.guid)
             ++id.place;
     return id;
 }
@@ -146,8 +151,7 @@ bool InputDevices::wanted(int index) const {
     if (!named_->empty() &&
         std::all_of(named_->begin(), named_->end(), [](char c) { return c >= '0' && c <= '9'; }))
         return named_->size() < 9 && std::stoi(*named_) == index;
-    const char* name = SDL_IsGameController(index) ? SDL_GameControllerNameForIndex(index)
-                                                   : SDL_JoystickNameForIndex(index);
+    const char* name = name_of(index);
     const auto lower = [](std::string text) {
         std::transform(text.begin(), text.end(), text.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -228,6 +232,16 @@ bool InputDevices::bind_jump() {
     return binding_;
 }
 
+// A button of the device in use, by the number SDL gives it (a game
+// controller's by SDL's names): it binds the jump, or may be the jump.
+void InputDevices::button_down(int button) {
+    last_used_ = Source::controller;
+    if (binding_)
+        bound(button);
+    else if (button == jump_button())
+        jump_pressed_ = true;
+}
+
 // The press that binds is no jump of its own, until it is let go.
 bool InputDevices::jump(bool pressed, bool held) {
     if (!held)
@@ -271,13 +285,8 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
             last_used_ = Source::controller;
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        if (controller_ && event.cbutton.which == controller_id_) {
-            last_used_ = Source::controller;
-            if (binding_)
-                bound(event.cbutton.button);
-            else if (event.cbutton.button == controller_jump())
-                jump_pressed_ = true;
-        }
+        if (controller_ && event.cbutton.which == controller_id_)
+            button_down(event.cbutton.button);
         // equivalent mutant (statement): SDL sends a controller's button events only for a
         //     controller this program opened, so one is open and the device-added case that follows
         //     opens nothing
@@ -289,13 +298,8 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
             last_used_ = Source::controller;
         break;
     case SDL_JOYBUTTONDOWN:
-        if (joystick_ && event.jbutton.which == joystick_id_) {
-            last_used_ = Source::controller;
-            if (binding_)
-                bound(event.jbutton.button);
-            else if (event.jbutton.button == jump_button())
-                jump_pressed_ = true;
-        }
+        if (joystick_ && event.jbutton.which == joystick_id_)
+            button_down(event.jbutton.button);
         break;
     case SDL_JOYDEVICEADDED:
         // A game controller's own event comes too, and opens it.
@@ -382,8 +386,9 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
         Stick stick;
         stick.steer = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX));
         stick.pitch = axis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-        stick.jump =
-            jump(pressed, SDL_GameControllerGetButton(controller_, controller_jump()) != 0);
+        stick.jump = jump(
+            pressed, SDL_GameControllerGetButton(
+                         controller_, static_cast<SDL_GameControllerButton>(jump_button())) != 0);
         return stick;
     }
     if (controller_drives()) {

@@ -46,6 +46,11 @@ struct StickAxes {
 // false for anything else.
 bool parse_axes(const std::string& text, StickAxes& axes);
 
+// SDL's GUID of the device at `index` in its list, as SDL writes it, and its
+// name (a game controller's as SDL's mapping gives it), or null.
+std::string guid_of(int index);
+const char* name_of(int index);
+
 class InputDevices {
   public:
     InputDevices() = default;
@@ -140,9 +145,7 @@ class InputDevices {
     bool wanted(int index) const;
     // SDL's A, a game controller's south button, or a joystick's first.
     int jump_button() const;
-    SDL_GameControllerButton controller_jump() const {
-        return static_cast<SDL_GameControllerButton>(jump_button());
-    }
+    void button_down(int button);
     void bound(int button);
     bool jump(bool pressed, bool held);
     bool binding_press_held_ = false;
