@@ -26,7 +26,6 @@ inline PackedColor PackColor(LinearColor color) {
 // step is single precision and the product is formed before the start is
 // added, so the oldest sample (index count-1) stops one step short of `end`.
 inline PackedColor LerpColor(PackedColor start, PackedColor end, int index, int count) {
-    // equivalent mutant (boundary): an index of 0 stays 0 either way
     if (index < 0)
         index = 0;
     if (index > count)

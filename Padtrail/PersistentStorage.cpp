@@ -61,8 +61,6 @@ PersistentStorage::PersistentStorage(BakkesModPlugin* plugin, const std::string&
 }
 
 PersistentStorage::~PersistentStorage() {
-    // equivalent mutant (statement): the member is destroyed at the end of the destructor anyway;
-    //     in between only the cfg write runs, and it calls nothing back
     self.reset();  // callbacks the host still holds find nothing from here on
     if (!loadPending)
         WritePersistentStorage();
@@ -99,8 +97,6 @@ void PersistentStorage::AddCVar(const std::string& name) {
 
 void PersistentStorage::OnPersistentCVarChanged(CVarWrapper cvar) {
     const std::string name = cvar.getCVarName();
-    // equivalent mutant (condition `true`): the callback is only attached in AddCVar, after the
-    //     name is inserted, and names are never removed
     if (persistedNames.contains(name))
         Refresh(name, cvar);
     if (autoWrite && loaded)
@@ -146,8 +142,6 @@ void PersistentStorage::WritePersistentStorage() {
     const std::uintmax_t size = std::filesystem::file_size(cfgPath, error);
     if (!error && size > kLargestReadCfgBytes)
         reason = "the file is larger than 1 MiB, more than the host reads; it is left as it is";
-    // equivalent mutant (flag): text mode changes line ends on Windows only; the mutants run on
-    //     Linux, and scripts/test-windows.sh reads the DLL's CR LF file back on Linux
     if (!reason.empty() || !atomic_file::replace_file(cfgPath, text, true, reason)) {
         if (!writeFailing)
             Log("PersistentStorage: could not write {}: {}", cfgPath.string(), reason);

@@ -7,8 +7,6 @@
 
 inline bool FitsInt(float value) {
     // 2^31 is exact in float; NaN fails both comparisons.
-    // equivalent mutant (constant `-2147483649.`): the nearest float to -2147483649 is -2147483648:
-    //     the same constant
     return value >= -2147483648.0f && value < 2147483648.0f;
 }
 

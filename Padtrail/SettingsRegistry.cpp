@@ -18,7 +18,6 @@ int SecondsToSamples(float seconds) {
 }
 int HistorySamples(float seconds) {
     const int samples = SecondsToSamples(seconds);
-    // equivalent mutant (boundary): a count of 1 gives 1 either way
     return samples < 1 ? 1 : samples;
 }
 int FreezeSamples(float seconds) {

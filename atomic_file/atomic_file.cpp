@@ -53,16 +53,9 @@ bool AtomicFile::begin(const fs::path& target, bool text) {
     // first byte: a private file is never readable by others, not even for a
     // moment.
     file_ =
-        // equivalent mutant (mode `0644`): the old file's mode is given to the temporary file
-        //     before its first byte either way; the creation mode only narrows a window no test can
-        //     observe
         create_temporary(target, temporary_, replacing ? fs::perms(0600) : fs::perms(0666), text);
     if (!file_) {
         fail(std::strerror(errno));
-        // equivalent mutant (statement): after a failed create the name was never made, and after
-        //     an abandon it is gone; a later abandon removes nothing at it, and begin names a new
-        //     one. Only another writer's file at that very name could be hit: 16 random hex digits,
-        //     a chance of 2^-64
         temporary_.clear();
         return false;
     }
@@ -87,8 +80,6 @@ void AtomicFile::write(std::string_view bytes) {
 bool AtomicFile::overwrite(std::uint64_t offset, std::string_view bytes) {
     if (!file_ || !failure_.empty())
         return false;
-    // equivalent mutant (boundary): an offset of exactly LONG_MAX is refused rather than tried: no
-    //     file written here comes near 8 EiB
     if (offset > static_cast<std::uint64_t>(LONG_MAX) ||
         std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
         system_calls().write(bytes.data(), bytes.size(), file_) != bytes.size() ||
@@ -128,16 +119,10 @@ void AtomicFile::abandon() {
     if (file_)
         std::fclose(file_);
     file_ = nullptr;
-    // equivalent mutant (condition `true`): removing the empty path fails, and the failure is
-    //     ignored: nothing is removed either way
     if (!temporary_.empty()) {
         std::error_code ignored;
         fs::remove(temporary_, ignored);  // gone already after a rename
     }
-    // equivalent mutant (statement): after a failed create the name was never made, and after an
-    //     abandon it is gone; a later abandon removes nothing at it, and begin names a new one.
-    //     Only another writer's file at that very name could be hit: 16 random hex digits, a chance
-    //     of 2^-64
     temporary_.clear();
 }
 
@@ -154,8 +139,6 @@ bool replace_file(const fs::path& path, std::string_view content, bool text, std
         return false;
     }
     AtomicFile file;
-    // equivalent mutant (ignored): after a failed begin, writing does nothing and the commit fails
-    //     with the begin's reason: the same answer
     if (file.begin(target, text)) {
         file.write(content);
         file.commit();

@@ -50,8 +50,6 @@ class AtomicFile {
     // under the umask when there is none). A file its owner made read-only,
     // or that this process may not write, is left alone. False with
     // failure() set.
-    // equivalent mutant (flag): text mode changes line ends on Windows only; the mutants run on
-    //     Linux
     bool begin(const std::filesystem::path& target, bool text = false);
     void write(std::string_view bytes);
     // Writes `bytes` over those written at `offset`; false when it cannot.
@@ -65,9 +63,6 @@ class AtomicFile {
     // Drops what was written; the old file stays as it was.
     void abandon();
 
-    // equivalent mutant (equality): its one caller abandons an active replacement, which the
-    //     replacement's destructor does as well before the run returns: nothing outside the program
-    //     can tell when
     bool active() const { return file_ != nullptr; }
     const std::filesystem::path& temporary() const { return temporary_; }
     // Why the file failed, empty while it has not.

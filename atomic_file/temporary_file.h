@@ -13,12 +13,7 @@ namespace atomic_file {
 // writing as bytes or text; the writer holds it until it closes the file.
 // Null with errno set when none can be created. `temporary` is set to its name.
 std::FILE* create_temporary(const std::filesystem::path& target, std::filesystem::path& temporary,
-                            // equivalent mutant (mode): the one caller that takes the default, the
-                            //     data folder's probe, removes its file at once: its mode is never
-                            //     seen
                             std::filesystem::perms mode = std::filesystem::perms(0666),
-                            // equivalent mutant (flag): on POSIX a file opened as text and as bytes
-                            //     are one and the same
                             bool text = false);
 
 // Closes `file`, a temporary file create_temporary opened, yet goes on holding

@@ -12,16 +12,13 @@ namespace host {
 struct CanvasCall {
     enum class Op { SetColor, SetPosition, DrawBox, FillBox, DrawLine, DrawThickLine };
     Op op;
-    // equivalent mutant (constant): a fifth byte nothing reads
     std::uint8_t rgba[4] = {};  // SetColor
     Vector2 a{};                // position, size, or line start
     Vector2 b{};                // line end
-    // equivalent mutant (constant): only DrawThickLine reads the width, and it always sets it
-    float width = 0;  // DrawThickLine
+    float width = 0;            // DrawThickLine
 };
 
 struct Frame {
-    // equivalent mutant (constant): every frame is made with its index
     std::int64_t index = 0;  // frames since the host started, from 0
     std::vector<CanvasCall> calls;
 };

@@ -12,11 +12,7 @@ namespace host {
 std::vector<std::string> split_words(const std::string& line) {
     std::vector<std::string> words;
     std::size_t i = 0;
-    // equivalent mutants (boundary, condition `true`): the loop leaves by the break below once only
-    //     blanks are left, whatever its own condition
     while (i < line.size()) {
-        // equivalent mutant (boundary): line[line.size()] is the string's terminating NUL, never a
-        //     blank, so the loop stops there either way
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
             ++i;
         if (i >= line.size())
@@ -43,7 +39,6 @@ CVarWrapper Console::register_variable(hostapi::Owner owner, const std::string& 
     if (name.empty() || name.find_first_of(" \t\"\r\n") != std::string::npos ||
         std::find(refused_names.begin(), refused_names.end(), name) != refused_names.end()) {
         host_message(fmt::format("cannot register the console variable \"{}\"", name));
-        // equivalent mutant (return): the same empty wrapper
         return CVarWrapper();
     }
     auto& slot = variables_[name];
@@ -161,8 +156,6 @@ void Console::load_cfg(const std::string& path) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         host_message(fmt::format("cfg file {} could not be read", path));
-        // equivalent mutant (statement): a stream that did not open reads nothing: the text is
-        //     empty, so no line is applied and nothing more is said
         return;
     }
     // A cfg file holds a line per variable; what lies beyond the limit is not
@@ -175,8 +168,6 @@ void Console::load_cfg(const std::string& path) {
         text.append(piece, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxCfgBytes) {
         text.resize(kMaxCfgBytes);
-        // equivalent mutants (dropped, constant `0`): only the last whole line's line end goes too,
-        //     and a last line without one is read the same
         text.erase(text.find_last_of('\n') + 1);  // whole lines only
         host_message(
             fmt::format("cfg file {} is larger than {} KiB: only its first {} KiB are read", path,
@@ -190,8 +181,6 @@ void Console::load_cfg(const std::string& path) {
         if (++skipped <= kToldCfgProblems)
             host_message(fmt::format("{}:{}: {}", path, number, why));
     };
-    // equivalent mutant (boundary): one more line, empty, at the end: skipped as blank, and never
-    //     told
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)

@@ -14,20 +14,17 @@ std::optional<double> parse_number(const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(begin, &end);
     if (end == begin)
-        // equivalent mutant (return): an optional made from {} is the empty one
         return std::nullopt;
     while (*end == ' ' || *end == '\t')
         ++end;
     // The whole text: a NUL inside ends the C string, not the number.
     if (end != begin + text.size())
-        // equivalent mutant (return): an optional made from {} is the empty one
         return std::nullopt;
     return value;
 }
 
 std::optional<std::uint32_t> parse_hex(std::string_view text) {
     if (text.empty() || text.size() > 8)
-        // equivalent mutant (return): an optional made from {} is the empty one
         return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : text) {
@@ -39,7 +36,6 @@ std::optional<std::uint32_t> parse_hex(std::string_view text) {
         else if (c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
         else
-            // equivalent mutant (return): an optional made from {} is the empty one
             return std::nullopt;
         value = value * 16 + digit;
     }
@@ -54,7 +50,6 @@ std::optional<LinearColor> parse_color(const std::string& text) {
             const std::optional<std::uint32_t> value =
                 parse_hex(std::string_view(text).substr(1 + 2 * i, 2));
             if (!value)
-                // equivalent mutant (return): an optional made from {} is the empty one
                 return std::nullopt;
             channels[i] = static_cast<float>(*value);
         }
@@ -62,14 +57,11 @@ std::optional<LinearColor> parse_color(const std::string& text) {
     }
     float r, g, b, a;
     char close = 0;
-    // equivalent mutant (constant `2`): a value sscanf did not reach the end of is refused either
-    //     way: no length is negative
     int end = -1;
     if (std::sscanf(text.c_str(), " ( %f , %f , %f , %f %c %n", &r, &g, &b, &a, &close, &end) ==
             5 &&
         close == ')' && end == static_cast<int>(text.size()))
         return LinearColor{r, g, b, a};
-    // equivalent mutant (return): an optional made from {} is the empty one
     return std::nullopt;
 }
 

@@ -26,10 +26,8 @@ class VariableWatcher {
 
 struct VariableRange {
     bool has_minimum = false;
-    // equivalent mutant (constant): the one place that makes a range sets all four fields
     float minimum = 0;
     bool has_maximum = false;
-    // equivalent mutant (constant): the one place that makes a range sets all four fields
     float maximum = 0;
 };
 

@@ -19,8 +19,6 @@ enum class GameMode { menu, training, offline, online };
 inline const char* mode_name(GameMode mode) {
     switch (mode) {
     case GameMode::menu:
-        // equivalent mutant (return): every mode has its case above; only a value outside the enum
-        //     reaches this line
         return "menu";
     case GameMode::training:
         return "training";
@@ -29,8 +27,6 @@ inline const char* mode_name(GameMode mode) {
     case GameMode::online:
         return "online";
     }
-    // equivalent mutant (return): every mode has its case above; only a value outside the enum
-    //     reaches this line
     return "menu";
 }
 

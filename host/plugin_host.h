@@ -15,7 +15,6 @@
 namespace host {
 
 struct LoadedPlugin {
-    // equivalent mutant (constant): load() gives every plugin its owner before anything reads it
     hostapi::Owner owner = 0;
     std::filesystem::path path;
     std::unique_ptr<Module> module;
@@ -56,8 +55,6 @@ class Host {
     void release(LoadedPlugin& plugin);
 
     std::filesystem::path data_folder_;
-    // equivalent mutant (constant `2`): owners are only compared with each other, never shown or
-    //     stored
     hostapi::Owner next_owner_ = 1;
     std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
 };

@@ -100,8 +100,6 @@ unsigned item_id(SettingsWindow& window, PluginSettingsWindow& page, const char*
 bool find_item(SettingsWindow& window, PluginSettingsWindow& page, unsigned id, float x,
                Mouse& found) {
     float first = -1, last = -1;
-    // equivalent mutants (twin `; x <`, twin `width`): the scan ends at the item it finds, and
-    //     every item searched for is above y 1200
     for (float y = 0; y < static_cast<float>(window.height()); y += 2) {
         window.draw(page, {x, y, false});
         const bool hovered = GImGui->HoveredId == id;

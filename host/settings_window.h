@@ -14,7 +14,6 @@ struct ImGuiContext;
 namespace host {
 
 struct Mouse {
-    // equivalent mutant (constant): both are off the window: no control is under the mouse
     float x = -1000;
     float y = -1000;
     bool down = false;
@@ -53,7 +52,6 @@ class SettingsWindow {
 // Finds the page's controls: the centre of the item whose Dear ImGui id is
 // `id`, found by moving the mouse down the window at `x`. Returns false when
 // no row at `x` answers to it.
-// equivalent mutant (twin): a declaration's parameter name
 bool find_item(SettingsWindow& window, PluginSettingsWindow& page, unsigned id, float x,
                Mouse& found);
 

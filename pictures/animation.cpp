@@ -48,8 +48,6 @@ bool AnimationWriter::add(const Image& image, long long start_ms, std::string& e
         // RIFF, then the canvas (VP8X, animated) and the animation's own
         // fields (ANIM: background, loop for ever); the RIFF size comes last.
         std::string header = "RIFF";
-        // equivalent mutant (constant `1`): the RIFF size is a placeholder that finish() always
-        //     overwrites, and an animation that is not finished is never kept
         put_le(header, 0, 4);
         header += "WEBP";
         put_chunk_header(header, "VP8X", 10);
@@ -100,31 +98,19 @@ bool AnimationWriter::add(const Image& image, long long start_ms, std::string& e
 bool AnimationWriter::emit_pending(long long end_ms, std::string& error) {
     const int width = shown_.width, height = shown_.height;
     // A reader starts from a clear canvas: the first frame is whole.
-    // equivalent mutants (constant `1`, constant `1`): a frame starts on an even pixel: the corner
-    //     is rounded down to 0 before it is written
     int left = 0, top = 0, right = width - 1, bottom = height - 1;
     if (framed_) {
         left = width;
         top = height;
-        // equivalent mutant (constant `2`): any value below 0 is below every column and row: it
-        //     marks alike that nothing changed
         right = bottom = -1;
         for (int y = 0; y < height; ++y) {
             const std::uint32_t* now = &pending_.pixels[std::size_t(y) * width];
             const std::uint32_t* before = &shown_.pixels[std::size_t(y) * width];
             for (int x = 0; x < width; ++x) {
                 if (now[x] != before[x]) {
-                    // equivalent mutant (swapped): std::min of two ints is the same either way
-                    //     round
                     left = std::min(left, x);
-                    // equivalent mutant (swapped): std::max of two ints is the same either way
-                    //     round
                     right = std::max(right, x);
-                    // equivalent mutant (swapped): std::min of two ints is the same either way
-                    //     round
                     top = std::min(top, y);
-                    // equivalent mutant (swapped): std::max of two ints is the same either way
-                    //     round
                     bottom = std::max(bottom, y);
                 }
             }
@@ -137,18 +123,12 @@ bool AnimationWriter::emit_pending(long long end_ms, std::string& error) {
     left &= ~1;
     top &= ~1;
     std::string chunk;
-    // equivalent mutant (ignored): the encoder fails only when memory runs out or libwebp is of
-    //     another version: a frame beyond its size limit is refused when it is added
     if (!encode(left, top, right - left + 1, bottom - top + 1, chunk, error))
         return false;
     for (long long start = pending_start_; start < end_ms; start += kLongestFrameMs)
         write_frame(left, top, right - left + 1, bottom - top + 1,
-                    // equivalent mutant (swapped): std::min of two values is the same either way
-                    //     round
                     std::min(end_ms - start, kLongestFrameMs), chunk);
     shown_.pixels.swap(pending_.pixels);
-    // equivalent mutants (flag, statement): emit_pending is followed either by add, which sets a
-    //     new pending picture at once, or by the animation's end: nothing reads the flag in between
     has_pending_ = false;
     return true;
 }
@@ -162,16 +142,9 @@ bool AnimationWriter::encode(int x, int y, int width, int height, std::string& c
         return false;
     }
     config.lossless = 1;
-    // equivalent mutants (constant `0`, statement): a pixel is opaque, or fully transparent with
-    //     the colour 0 (unpremultiplied gives it), which no reader shows whatever colour it keeps
     config.exact = 1;
-    // equivalent mutants (constant, statement): the lossless encoder's effort: every effort decodes
-    //     to the same pixels, only the size and the time change (the benchmarks measure them)
     config.quality = 25;  // for lossless, the effort: frames differ little
-    // equivalent mutants (constant, statement): the lossless encoder's effort: every effort decodes
-    //     to the same pixels, only the size and the time change (the benchmarks measure them)
     config.method = 1;
-    // equivalent mutant (constant `2`): any value but 0 is true
     picture.use_argb = 1;
     picture.width = width;
     picture.height = height;
@@ -197,9 +170,6 @@ bool AnimationWriter::encode(int x, int y, int width, int height, std::string& c
         WebPEncode(&config, &picture);
     // The encoder writes a whole still: "RIFF" size "WEBP", then the image's
     // own chunk, which is what a frame holds.
-    // equivalent mutants (boundary, logical, constant, condition `true`): a lossless picture the
-    //     encoder made is always more than 13 bytes; it fails only when memory runs out (a frame is
-    //     within its size limit), out of any test's reach
     if (ok && memory.size > 12)
         chunk.assign(reinterpret_cast<const char*>(memory.mem) + 12, memory.size - 12);
     else
@@ -207,9 +177,6 @@ bool AnimationWriter::encode(int x, int y, int width, int height, std::string& c
                             static_cast<int>(picture.error_code));
     WebPPictureFree(&picture);
     WebPMemoryWriterClear(&memory);
-    // equivalent mutant (logical): a lossless picture the encoder made is always more than 13
-    //     bytes; it fails only when memory runs out (a frame is within its size limit), out of any
-    //     test's reach
     return ok && !chunk.empty();
 }
 
@@ -241,13 +208,8 @@ bool AnimationWriter::finish(long long end_ms, std::string& error) {
         error = "the session is too long to animate";
         return false;
     }
-    // equivalent mutant (ignored): a lossless picture the encoder made is always more than 13
-    //     bytes; it fails only when memory runs out (a frame is within its size limit), out of any
-    //     test's reach
     if (!emit_pending(end_ms, error))
         return false;
-    // equivalent mutant (constant): riff_size sets it whenever it says yes, and it is read only
-    //     then
     std::uint32_t riff = 0;
     if (!riff_size(written_, riff, error))
         return false;
@@ -295,7 +257,6 @@ bool read_animation(const fs::path& path, DecodedAnimation& animation, std::stri
     const std::size_t pixels = std::size_t(animation.width) * animation.height;
     while (WebPAnimDecoderHasMoreFrames(decoder)) {
         std::uint8_t* canvas = nullptr;
-        // equivalent mutant (constant): the decoder always sets it before it is read
         int end = 0;
         if (!WebPAnimDecoderGetNext(decoder, &canvas, &end)) {
             error = path.string() + ": a frame cannot be decoded";

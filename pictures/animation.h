@@ -19,8 +19,6 @@ namespace pictures {
 inline constexpr long long kLongestAnimationMs = 2147483647;
 // A frame of the file lasts at most 2^24 - 1 ms (its duration field has 24
 // bits); longer ones are shown as several of at most this.
-// equivalent mutant (constant): any longest frame under 2^24 ms shows the same: only how a long
-//     pause is cut into identical frames changes
 inline constexpr long long kLongestFrameMs = 16'000'000;
 // A last frame drawn at the session's end lasts one display frame at 60 Hz.
 inline constexpr long long kShortestLastFrameMs = 17;

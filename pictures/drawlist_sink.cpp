@@ -29,14 +29,12 @@ int moved(int at, int by) {
 }
 
 Vector2 moved(Vector2 at, Vector2 by) {
-    // equivalent mutant (swapped): moved is a sum, the same either way round
     return {moved(at.X, by.X), moved(at.Y, by.Y)};
 }
 
 }  // namespace
 
 void DrawListSink::outline(Vector2 corner, Vector2 size, Rgba color) {
-    // equivalent mutant (swapped): moved is a sum, the same either way round
     corner = moved(corner, shift_);
     // Four one-pixel strips that do not overlap, so a translucent colour is
     // laid once on every pixel, as cairo's stroke does.
@@ -55,15 +53,12 @@ void DrawListSink::outline(Vector2 corner, Vector2 size, Rgba color) {
 }
 
 void DrawListSink::fill(Vector2 corner, Vector2 size, Rgba color) {
-    // equivalent mutant (swapped): moved is a sum, the same either way round
     corner = moved(corner, shift_);
     pixels(list_, float(corner.X), float(corner.Y), float(size.X), float(size.Y), colour(color));
 }
 
 void DrawListSink::thin_line(Vector2 from, Vector2 to, Rgba color) {
-    // equivalent mutant (swapped): moved is a sum, the same either way round
     from = moved(from, shift_);
-    // equivalent mutant (swapped): moved is a sum, the same either way round
     to = moved(to, shift_);
     const ImU32 c = colour(color);
     if (from.X == to.X || from.Y == to.Y) {
@@ -71,8 +66,6 @@ void DrawListSink::thin_line(Vector2 from, Vector2 to, Rgba color) {
         const float x = float(std::min(from.X, to.X)), y = float(std::min(from.Y, to.Y));
         // Counted wide: the ends may be as far apart as int's range.
         const auto length = [](int a, int b) { return float(std::abs(std::int64_t{b} - a)) + 1; };
-        // equivalent mutants (swapped `to.X, from`, swapped `to.Y, from`): a length is the absolute
-        //     difference, the same either way round
         pixels(list_, x, y, length(from.X, to.X), length(from.Y, to.Y), c);
         return;
     }
@@ -80,9 +73,7 @@ void DrawListSink::thin_line(Vector2 from, Vector2 to, Rgba color) {
 }
 
 void DrawListSink::wide_line(Vector2 from, Vector2 to, float width, Rgba color) {
-    // equivalent mutant (swapped): moved is a sum, the same either way round
     from = moved(from, shift_);
-    // equivalent mutant (swapped): moved is a sum, the same either way round
     to = moved(to, shift_);
     // One convex shape, the line with its round ends, filled once: a
     // translucent line is not darker where its ends overlap it.
@@ -90,8 +81,6 @@ void DrawListSink::wide_line(Vector2 from, Vector2 to, float width, Rgba color) 
     const ImVec2 a(float(from.X), float(from.Y)), b(float(to.X), float(to.Y));
     const float radius = width * 0.5f;
     const float angle =
-        // equivalent mutants (twin `Y`, twin `Y`): true only when the ends share their y too, where
-        //     the line's angle is 0 or half a turn: the same shape either way
         (from.X == to.X && from.Y == to.Y) ? 0.0f : std::atan2(b.y - a.y, b.x - a.x);
     const float quarter = 1.5707964f;
     list_.PathArcTo(b, radius, angle - quarter, angle + quarter);

@@ -18,8 +18,6 @@ class CairoSink final : public ShapeSink {
     explicit CairoSink(cairo_t* cr) : cr_(cr) {}
 
     void outline(Vector2 corner, Vector2 size, Rgba color) override {
-        // equivalent mutant (twin): a box with no width or no height draws nothing either way
-        //     (cairo strokes such a box as nothing: every size to 4x4 is checked)
         if (size.X < 1 || size.Y < 1)
             return;
         // One pixel across is all border; cairo strokes such a flat
@@ -87,14 +85,7 @@ std::vector<std::uint32_t> surface_pixels(cairo_surface_t* surface, bool alpha) 
 
 Image rasterize(const host::Frame& frame, Crop crop, std::uint32_t background) {
     Image image;
-    // equivalent mutant (twin `.height >`): every crop that reaches it has both sides positive
-    //     (--crop refuses less, a screen is at least 1 by 1, the view's region at least 17 by 17):
-    //     both tests are true
     image.width = crop.width > 0 ? crop.width : 1;
-    // equivalent mutant (constant `1`): a height of 1 gives 1 either way
-    // equivalent mutant (twin `.width >`): every crop that reaches it has both sides positive
-    //     (--crop refuses less, a screen is at least 1 by 1, the view's region at least 17 by 17):
-    //     both tests are true
     image.height = crop.height > 0 ? crop.height : 1;
     image.has_alpha = (background >> 24) != 0xFF;
     cairo_surface_t* surface = cairo_image_surface_create(

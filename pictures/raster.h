@@ -12,8 +12,6 @@ namespace pictures {
 
 struct Image {
     int width = 0;
-    // equivalent mutant (constant): every image that is read is made by rasterize, read_png or the
-    //     settings page, which set both sides
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row
     // Drawn over transparency: the pixels carry alpha, their colour
@@ -34,11 +32,8 @@ std::uint32_t unpremultiplied(std::uint32_t pixel);
 // A region of the screen: pictures can show just the part that matters.
 struct Crop {
     int x = 0;
-    // equivalent mutant (constant): every crop is made with all four fields
     int y = 0;
     int width = 0;
-    // equivalent mutant (constant): every image that is read is made by rasterize, read_png or the
-    //     settings page, which set both sides
     int height = 0;
 };
 

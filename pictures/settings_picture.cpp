@@ -20,8 +20,6 @@ void draw_settings_picture(host::SettingsWindow& window, PluginSettingsWindow& p
         ImGui_ImplOpenGL2_NewFrame();
         window.draw_frame(page);
     }
-    // equivalent mutant (twin): Dear ImGui's OpenGL 2 backend sets its own viewport from the
-    //     display before it draws, and glClear ignores the viewport
     glViewport(0, 0, window.width(), window.height());
     glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -12,16 +12,12 @@ bool render_settings_window(host::SettingsWindow& window, PluginSettingsWindow& 
     if (!open_mesa(error))
         return false;
     OSMesaContext context = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
-    // equivalent mutant (condition `false`): only a Mesa that cannot make an off-screen context
-    //     takes this branch; no test can make it fail
     if (!context) {
         error = "no off-screen OpenGL context";
         return false;
     }
     image.width = window.width();
     image.height = window.height();
-    // equivalent mutant (twin `height`): a buffer larger than the picture (the window is higher
-    //     than wide): Mesa draws into its first width x height pixels, and only those are read
     image.pixels.assign(static_cast<std::size_t>(window.width()) * window.height(), 0);
     if (!OSMesaMakeCurrent(context, image.pixels.data(), GL_UNSIGNED_BYTE, window.width(),
                            window.height())) {

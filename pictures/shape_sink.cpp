@@ -14,8 +14,6 @@ void paint(const host::Frame& frame, ShapeSink& sink) {
             position = call.a;
             break;
         case host::CanvasCall::Op::DrawBox:
-            // equivalent mutant (twin): an outline with a side below 1 draws nothing in either
-            //     sink, which each return first (every size to 4x4 is checked)
             if (call.a.X > 0 && call.a.Y > 0)
                 sink.outline(position, call.a, color);
             break;

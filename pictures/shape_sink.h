@@ -15,8 +15,6 @@
 namespace pictures {
 
 struct Rgba {
-    // equivalent mutant (constant `g = 1, b`): the colour before any SetColor has alpha 0, so
-    //     nothing it draws shows, whatever its green
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 

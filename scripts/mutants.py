@@ -12,7 +12,7 @@ test pins; one on a line no test runs is NOT COVERED, found without a build.
   scripts/mutants.sh --report                the table of the last run
   scripts/mutants.sh --retry [TARGET ...]    the survivors and the not covered again,
                                              once the tests changed (of those targets)
-  scripts/mutants.sh --breaks FILE           faults written by hand (tests/promise-breaks.txt)
+  scripts/mutants.sh --breaks FILE           faults written by hand (scripts/mutation/promise-breaks.txt)
   scripts/mutants.sh --retry --sanitized     the survivors again in a build with AddressSanitizer,
                                              LeakSanitizer and UBSan, which see leaks and undefined
                                              reads the plain build cannot (slower: a second pass)
@@ -25,11 +25,11 @@ the test cases that reach it, stopping at the first failure; a mutant they all
 pass is confirmed by the whole suite before it is called a survivor (first by
 the test cases that last killed a mutant of its file). Results
 go to build-mutants/results.jsonl as they come: a stopped run resumes where it
-stopped (--fresh starts over). A mutant that cannot change behaviour is
-marked beside its line with the reason (see scripts/mutation/marks.py) and
-skipped; a mark that no mutant of its line matches stops the run, and
---check-marks checks every mark of the tree. A line no mapped test case runs is
-tried against the test cases tests/unseen-coverage.txt names for its file
+stopped (--fresh starts over). A mutant that cannot change behaviour by a
+rule of the language or of the call it touches (scripts/mutation/equivalents.py)
+is not made; the survivors are left to the reader of the report to judge. A
+line no mapped test case runs is tried against the test cases
+scripts/mutation/unseen-coverage.txt names for its file
 (work done in a child process that a signal or _exit ends, which writes no
 counts) before it is called not covered. A mutant that does not build is
 UNVIABLE and not counted. A test run's time limit is three times its time in
@@ -50,7 +50,7 @@ import subprocess
 import sys
 import time
 
-from mutation import coverage_map, marks, scratch_build
+from mutation import coverage_map, equivalents, scratch_build
 from mutation.operators import Enumerations, mutants_of_line, raw_string_lines
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -64,7 +64,7 @@ SANITIZED_BUILD = os.path.join(WORK, "build-sanitized")
 MUTATING = os.path.join(WORK, "mutating")
 COVERAGE_BUILD = os.path.join(WORK, "coverage")
 RESULTS = os.path.join(WORK, "results.jsonl")
-UNSEEN = os.path.join(REPO, "tests", "unseen-coverage.txt")
+UNSEEN = os.path.join(REPO, "scripts", "mutation", "unseen-coverage.txt")
 DEFAULT_TARGETS = ["Padtrail", "atomic_file", "host", "pictures", "tools", "sdk/src"]
 RESULT_NAMES = ["KILLED", "SURVIVED", "NOT COVERED", "EQUIVALENT", "UNVIABLE"]
 
@@ -126,29 +126,6 @@ def changed_lines(rev):
     return lines
 
 
-def marks_of(path, source):
-    """The equivalent-mutant marks of a file, or the run stops at a malformed one."""
-    try:
-        return marks.read(source)
-    except marks.BadMark as bad:
-        sys.exit("mutants: {}:{}".format(path, bad))
-
-
-def check_marks(path, source, found, enumerations):
-    """Stops the run at a mark that matches none of its line's mutants: its
-    line changed, or the mutant it named is no longer made."""
-    prose = raw_string_lines(source)
-    for number, line_marks in found.items():
-        line = source[number - 1]
-        faults = [] if number in prose else [
-            (op, line, mutated) for op, mutated in mutants_of_line(line, enumerations)]
-        for mark, kind, changed in marks.unused(line_marks, faults):
-            sys.exit("mutants: {}:{}: the mark names {}{}, which line {} no longer makes; "
-                     "remove the mark or mend it".format(
-                         path, mark["line"], kind, "" if changed is None else " `{}`".format(changed),
-                         number))
-
-
 def line_ranges(targets):
     """{file: [(first, last), ...]} of the targets given with line ranges:
     a file named with several takes the lines of each."""
@@ -193,8 +170,6 @@ def all_mutants(files, only_lines=None, ranges=None):
         # A line written twice in a file is two places: the second and later
         # ones are told apart in the mutant's id by their count (the first
         # keeps the plain one, so results found before stay valid).
-        found = marks_of(path, source)
-        check_marks(path, source, found, enumerations)
         prose = raw_string_lines(source)
         seen, repeat = {}, {}
         for number, line in enumerate(source, 1):
@@ -212,8 +187,8 @@ def all_mutants(files, only_lines=None, ranges=None):
                 mutants.append({"id": key, "file": path, "line": number, "operator": operator,
                                 "original": line.strip(), "mutated": mutated.strip(),
                                 "text": mutated, "place": repeat[number] + 1,
-                                "equivalent": marks.reason_for(found.get(number, []), operator,
-                                                               line, mutated)})
+                                "equivalent": equivalents.reason(source, number, operator,
+                                                                 mutated)})
     return mutants
 
 
@@ -289,9 +264,8 @@ def survivors_again(results):
         number = min(numbers, key=lambda n: abs(n - entry["line"]))
         line = lines[number - 1]
         indent = line[:len(line) - len(line.lstrip())]
-        # A mark written since the last run skips it now.
-        reason = marks.reason_for(marks_of(entry["file"], lines).get(number, []),
-                                  entry["operator"], line, entry["mutated"])
+        # A rule added since the last run skips it now.
+        reason = equivalents.reason(lines, number, entry["operator"], indent + entry["mutated"])
         again.append(dict(entry, line=number, text=indent + entry["mutated"], equivalent=reason))
     return again
 
@@ -624,17 +598,10 @@ def main():
     parser.add_argument("--breaks", metavar="FILE", help="run the faults written by hand in FILE")
     parser.add_argument("--retry", action="store_true",
                         help="run the survivors and the not covered of earlier runs again")
-    parser.add_argument("--check-marks", action="store_true",
-                        help="check that every equivalent-mutant mark matches a mutant, and stop")
     parser.add_argument("--sanitized", action="store_true",
                         help="build and test with AddressSanitizer, LeakSanitizer and UBSan")
     args = parser.parse_args()
 
-    if args.check_marks:
-        files = source_files(args.targets)
-        all_mutants(files)
-        print("mutants: every equivalent-mutant mark in {} files matches a mutant".format(len(files)))
-        return
     os.makedirs(WORK, exist_ok=True)
     if args.retry:
         mutants = survivors_again(read_results())

@@ -43,7 +43,6 @@ gate() {
 gate 1 "the promise map's tests" python3 tests/setup/promises_check.py >/dev/null
 gate 1 "the mutation tool's own check" \
   python3 -m unittest discover -s scripts/mutation -p 'test_*.py' --quiet
-gate 1 "every equivalent-mutant mark names a mutant" python3 scripts/mutants.py --check-marks >/dev/null
 gate 1 "the live leak check" bash scripts/live-leakcheck.sh
 gate 1 "memcheck" bash scripts/memcheck.sh
 # Both run on their own too, building what they run.

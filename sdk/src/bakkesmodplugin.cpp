@@ -23,7 +23,5 @@ void BakkesModPlugin::onUnload() {}
 void BakkesModPlugin::ZeroFill(std::size_t byteCount) {
     // Only meaningful on storage that holds no live object yet; kept because the
     // host's export table lists it. Padtrail value-initialises instead.
-    // equivalent mutant (statement): ZeroFill is in the host's export table but nothing calls it:
-    //     Padtrail value-initialises, and on a live object it would be undefined
     std::memset(static_cast<void*>(this), 0, byteCount);
 }

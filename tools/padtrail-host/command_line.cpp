@@ -35,13 +35,7 @@ a line or after a blank outside double quotes:
 Exit status: 0 success, 2 bad arguments or script, 1 any other failure.)";
 
 bool parse_crop(const std::string& text, pictures::Crop& crop) {
-    // equivalent mutants (constant `1`, constant `1`, constant `1`): read before use: a failed
-    //     extraction stores 0, and a later one in the chain is not tried
-    // equivalent mutant (constant `1`): the parse sets all four before any is read, or the crop is
-    //     refused
     long long x = 0, y = 0, w = 0, h = 0;
-    // equivalent mutant (constant): read before use: a failed extraction stores 0, and a later one
-    //     in the chain is not tried
     char c1 = 0, c2 = 0, c3 = 0, extra = 0;
     std::istringstream in(text);
     if (!(in >> x >> c1 >> y >> c2 >> w >> c3 >> h) || c1 != ',' || c2 != ',' || c3 != ',' ||

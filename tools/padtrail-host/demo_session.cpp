@@ -23,8 +23,6 @@ std::vector<Directive> demo_session() {
 
     // The demo's data folder is fresh: the defaults, but for a larger view
     // that the pictures show well and a shorter freeze.
-    // equivalent mutants (constant, statement): before the demo's first frame, on its fresh data
-    //     folder: nothing to load, and nothing drawn yet
     wait(0.2);  // the plugin loads its saved settings
     for (const char* line :
          {"pdt_posx 300", "pdt_posy 300", "pdt_size 400", "pdt_history_duration 2.0"})

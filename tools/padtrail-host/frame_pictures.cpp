@@ -25,8 +25,6 @@ constexpr std::size_t kMarkAt = 33;
 std::uint32_t crc32(std::string_view bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> entries{};
-        // equivalent mutant (constant `1`): entry 0 of the CRC table is 0 whichever way it is
-        //     filled
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
             for (int k = 0; k < 8; ++k)
@@ -63,8 +61,6 @@ bool is_frame_picture(const std::string& name) {
 }  // namespace
 
 std::string marked_picture(const std::string& png) {
-    // equivalent mutants (boundary, condition `false`): the encoder's PNGs are always longer than
-    //     their 33-byte head
     if (png.size() < kMarkAt)
         return png;
     return png.substr(0, kMarkAt) + mark_chunk() + png.substr(kMarkAt);
@@ -96,10 +92,8 @@ std::optional<std::string> picture_conflict(const fs::path& folder,
     for (const script::Directive& d : directives) {
         if (d.kind != script::Directive::Kind::frame)
             continue;
-        // equivalent mutant (boundary): a frame directive's count is at least 1
         if (d.still && d.name.empty() && d.count > 0)
             numbered.push_back({index, index + d.count - 1});
-        // equivalent mutant (boundary): a frame directive's count is at least 1
         else if (d.still && d.count > 0)
             named.push_back(d.name + ".png");
         index += d.count;
@@ -109,8 +103,6 @@ std::optional<std::string> picture_conflict(const fs::path& folder,
             return true;
         if (!is_frame_picture(name))
             return false;
-        // equivalent mutant (constant `, 7)`): the seventh character is the '.' before png, where
-        //     stoll stops
         const long long number = std::stoll(name.substr(6, 6));
         return std::any_of(numbered.begin(), numbered.end(), [&](const Range& range) {
             return number >= range.first && number <= range.last;
@@ -124,7 +116,6 @@ std::optional<std::string> picture_conflict(const fs::path& folder,
                                tools::printable(landing.filename().string()), what,
                                tools::printable(path.string()));
     }
-    // equivalent mutant (return): the same empty optional
     return std::nullopt;
 }
 

@@ -23,9 +23,6 @@ namespace {
 
 // Units of work for the progress line: a tick is one, a frame one, a frame
 // drawn as a picture far more.
-// equivalent mutant (constant): the weight is an estimate of what a picture costs against a tick:
-//     201 moves any share of the line by at most an eighth of a point, which the whole percents it
-//     shows hide but at a rounding's edge
 constexpr std::int64_t kPictureUnits = 200;
 
 long long clock_ms(const host::Game& game) {
@@ -52,7 +49,6 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err, b
       host_(*options.data) {
     host_.game.screen_size = options.screen;
     host_.game.mode = host::GameMode::training;
-    // equivalent mutant (statement): the game's match is running from its start
     host_.game.set_match_ended(false);
     host_.game.local_car_present = true;
     host_.game.car_count = 1;
@@ -90,9 +86,6 @@ int Session::run(const std::vector<Directive>& directives) {
         show_progress();
     }
     progress.finish();
-    // equivalent mutant (statement): nothing reaches the console once the session has finished (the
-    //     plugin unloads in finish, while the progress is still there), so the pointer left behind
-    //     is never read; the sanitized suite passes with it too
     progress_ = nullptr;
     return finish();
 }
@@ -104,8 +97,6 @@ void Session::failed(const char* option, const fs::path& path, const std::string
 // The line says what is done of what; its text is made only when it is drawn,
 // not for each of the millions of ticks between.
 void Session::show_progress() {
-    // equivalent mutants (ignored, condition `true`): cost only: the detail is made at every call
-    //     instead of only when a redraw is due; the line drawn is the same
     if (progress_->due())
         progress_->update(ticks_done_ + frames_done_ * frame_units(),
                           fmt::format("frame {} of {}, tick {} of {}", frames_done_, frames_total_,
@@ -126,9 +117,6 @@ bool Session::step(const Directive& d) {
         for (int i = 0; i < d.count; ++i) {
             script::apply(d, host_);
             ++ticks_done_;
-            // equivalent mutants (equality, constant `== 0x0)`, negated, condition `true`): how
-            //     often the check runs, not what it does: a signal is still acted on within 4096
-            //     ticks, and the progress line is drawn only when due
             if ((i & 0xFFF) == 0xFFF) {
                 if (tools::interrupted())
                     return false;
@@ -147,8 +135,6 @@ bool Session::step(const Directive& d) {
         return true;
     case Directive::Kind::unload:
         host_.unload(plugin_);
-        // equivalent mutant (statement): the host unloads only a plugin it holds, and the pointer
-        //     is not used again after it
         plugin_ = nullptr;
         return true;
     case Directive::Kind::load:
@@ -165,11 +151,8 @@ std::int64_t Session::frame_units() const {
 
 void Session::frame(const Directive& d) {
     const host::Frame frame = host_.game.frame();
-    // equivalent mutant (condition `true`): writing to an output that is not prepared does nothing
     if (files_.trace.is_prepared())
         files_.trace.write(host::trace_lines(frame));
-    // equivalent mutants (ignored, condition `true`): an assembly without its file makes frames
-    //     that go nowhere: the outputs are the same
     if (animation_.active())
         animation_.add(frame, clock_ms(host_.game));
     if (d.still && options_.png_dir && !pictures_failed_) {
@@ -202,25 +185,15 @@ void Session::write_settings_page() {
     if (!page) {
         failures_.push_back("the plugin is not loaded at the end of the session: no settings "
                             "page to show");
-        // equivalent mutant (statement): the output is abandoned by its destructor anyway, and
-        //     nothing commits it on this path
         files_.settings_text.abandon();
-        // equivalent mutant (statement): the output is abandoned by its destructor anyway, and
-        //     nothing commits it on either path
         files_.settings_png.abandon();
-        // equivalent mutant (statement): both outputs were abandoned just before, so neither of the
-        //     branches after it runs
         return;
     }
     host::SettingsWindow window;
-    // equivalent mutant (condition `true`): an output that was not asked for is not prepared:
-    //     writing and committing it do nothing, so only the work of making its text is added
     if (files_.settings_text.is_prepared()) {
         files_.settings_text.write(window.draw(*page));
         commit(files_.settings_text);
     }
-    // equivalent mutant (condition `true`): an output that was not asked for is not prepared:
-    //     writing and committing it do nothing, so only the work of making its text is added
     if (files_.settings_png.is_prepared()) {
         pictures::Image image;
         std::string bytes, error;
@@ -231,8 +204,6 @@ void Session::write_settings_page() {
         } else {
             failures_.push_back("--settings-png: cannot make the settings picture: " +
                                 tools::printable(error));
-            // equivalent mutant (statement): the output is abandoned by its destructor anyway, and
-            //     nothing commits it on either path
             files_.settings_png.abandon();
         }
     }
@@ -245,14 +216,9 @@ int Session::finish() {
     if (options_.settings_png || options_.settings_text)
         write_settings_page();
     // As the game closing: the plugin unloads and its storage saves a last time.
-    // equivalent mutant (condition `true`): unloading no plugin does nothing
     if (plugin_)
         host_.unload(plugin_);
-    // equivalent mutant (statement): the host unloads only a plugin it holds, and the pointer is
-    //     not used again after it
     plugin_ = nullptr;
-    // equivalent mutant (condition `true`): an output that was not asked for is not prepared:
-    //     writing and committing it do nothing, so only the work of making its text is added
     if (files_.log.is_prepared()) {
         for (const std::string& line : host_.console.plugin_lines())
             files_.log.write(line + "\n");

@@ -31,8 +31,6 @@ double session_seconds(const std::vector<Directive>& directives) {
     for (const Directive& d : directives) {
         if (d.kind == Directive::Kind::tick)
             seconds += d.count * host::kTickSeconds;
-        // equivalent mutant (condition `true`): only a wait directive has seconds; every other
-        //     directive's are 0
         else if (d.kind == Directive::Kind::wait)
             seconds += d.seconds;
     }
@@ -64,7 +62,6 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     std::string passed_over;
     const fs::path default_plugin = tools::default_module(program_dir, &passed_over);
     if (const int status = parse_options(args, default_plugin, options, out, err))
-        // equivalent mutants (boundary, constant `< 1 ?`): a status of 0 gives 0 either way
         return status < 0 ? 0 : status;
     tools::say_passed_over("padtrail-host", options.plugin, default_plugin, passed_over, err);
 
@@ -102,8 +99,6 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         }
         options.data = replay_data.path();
     }
-    // equivalent mutant (string): only the demo reads it, and the demo has its picture folder by
-    //     then
     const fs::path out_folder = options.png_dir.value_or("padtrail-out");
     if (!options.data)
         options.data = demo ? out_folder / "demo-data" : fs::path("padtrail-data");

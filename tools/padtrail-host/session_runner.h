@@ -12,8 +12,6 @@ namespace runner {
 // where the default module is looked for. With `show_progress`, long sessions draw a progress line
 // on `err` (for when it is a terminal).
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
-        // equivalent mutant (flag): only the tests leave it out: the program always passes whether
-        //     stderr is a terminal
         std::ostream& err, bool show_progress = false);
 
 }  // namespace runner

@@ -19,12 +19,7 @@ constexpr float kMargin = 10;
 
 // Clear while the plugin is unloaded: a handle to no variable reads as zeros.
 ImU32 swatch(host::ConsoleVariable* variable) {
-    // equivalent mutant (constant): the owner only marks the notifiers a handle registers; reading
-    //     a value never uses it
     const LinearColor c = CVarWrapper(variable, 0).getColorValue();
-    // equivalent mutant (swapped `0.0f, v`): libstdc++'s clamp is min(max(value, low), high), the
-    //     same with its first two arguments swapped, and the console refuses a channel that is not
-    //     finite
     auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f)); };
     return IM_COL32(byte(c.R), byte(c.G), byte(c.B), byte(c.A));
 }
@@ -42,18 +37,9 @@ std::string common_prefix(const std::vector<std::string>& names) {
 // bar: a window there never covers the view.
 ImVec4 free_half(ViewSquare v, float status_height) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    // equivalent mutant (constant `2`): the smallest window, 320x240, leaves the free half far more
-    //     than 2 pixels of height under a status bar of four lines
-    // equivalent mutant (swapped): the larger of two numbers, whichever comes first
     const float height = std::max(display.y - 2 * kMargin - status_height, 1.0f);
     const float half = display.x / 2;
-    // equivalent mutant (boundary): a view centred on the window's middle lies in both halves
-    //     alike: either half is the one it is not in
     const float x = static_cast<float>(v.centre_x) < half ? half + kMargin : kMargin;
-    // equivalent mutant (constant `2`): the smallest window, 320 wide, leaves a free half of 140
-    //     pixels
-    // equivalent mutant (swapped `1.0f, half - 2 * kMargin`): the larger of two numbers, whichever
-    //     comes first
     return ImVec4(x, kMargin, std::max(half - 2 * kMargin, 1.0f), height);
 }
 
@@ -63,38 +49,13 @@ void keep_inside(float status_height) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float bottom = display.y - status_height;
     const ImVec2 size = ImGui::GetWindowSize();
-    // equivalent mutant (constant): the window is never narrower than 320 pixels
-    // equivalent mutant (swapped `std::max(display.x, 1.0f), size.x`): the smaller of two numbers,
-    //     whichever comes first
-    // equivalent mutant (swapped `1.0f, display.x`): the larger of two numbers, whichever comes
-    //     first
     const ImVec2 fitted(std::min(size.x, std::max(display.x, 1.0f)),
-                        // equivalent mutant (constant): the smallest window, 240 high, leaves far
-                        //     more than 2 pixels above a status bar of four lines
-                        // equivalent mutant (swapped `std::max(bottom, 1.0f), size.y`): the smaller
-                        //     of two numbers, whichever comes first
-                        // equivalent mutant (swapped `1.0f, bottom`): std::max of two floats that
-                        //     are not NaN is the same either way round, and a display size is never
-                        //     NaN
                         std::min(size.y, std::max(bottom, 1.0f)));
-    // equivalent mutant (condition `true`): Dear ImGui floors a size it is given, and a window's
-    //     size is whole already: setting the one it has changes nothing
     if (fitted.x != size.x || fitted.y != size.y)
         ImGui::SetWindowSize(fitted);
     const ImVec2 at = ImGui::GetWindowPos();
-    // equivalent mutant (swapped `0.0f, at.x`): libstdc++'s clamp is min(max(value, low), high):
-    //     the value and the low bound give the same either way round (a right-out window is tested)
-    // equivalent mutant (swapped `0.0f, display.x - fitted.x`): the larger of two numbers,
-    //     whichever comes first
     const ImVec2 inside(std::clamp(at.x, 0.0f, std::max(display.x - fitted.x, 0.0f)),
-                        // equivalent mutant (swapped `0.0f, at.y`): libstdc++'s clamp is
-                        //     min(max(value, low), high): the value and the low bound give the same
-                        //     either way round (a window out at the bottom is tested)
-                        // equivalent mutant (swapped `0.0f, bottom - fitted.y`): the larger of two
-                        //     numbers, whichever comes first
                         std::clamp(at.y, 0.0f, std::max(bottom - fitted.y, 0.0f)));
-    // equivalent mutant (condition `true`): Dear ImGui floors a position it is given, and a
-    //     window's position is whole already: setting the one it has changes nothing
     if (inside.x != at.x || inside.y != at.y)
         ImGui::SetWindowPos(inside);
 }
@@ -120,9 +81,6 @@ constexpr LegendRow kLegend[] = {
 };
 constexpr bool LegendNamesSettings() {
     for (const LegendRow& row : kLegend)
-        // equivalent mutants (ignored, condition `false`): a check run by the compiler: every row
-        //     names a setting, so it passes either way, and a row that named none would stop the
-        //     build
         if (!IsSetting(row.setting))
             return false;
     return true;
@@ -189,16 +147,11 @@ void HostWindows::toggle_console() {
 void HostWindows::close_console() {
     console_shown_ = focus_console_ = console_focused_ = false;
     console_input_.clear();
-    // equivalent mutant (constant `2`): any negative position is "not going through the lines run
-    //     before"
     history_position_ = -1;
 }
 
 bool HostWindows::close_innermost() {
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
-        // equivalent mutant (flag): the keyboard goes back to the settings window either way: Dear
-        //     ImGui's next frame finds the closed menu's window gone and focuses the one under it
-        //     (checked by hand)
         ImGui::ClosePopupToLevel(0, true);
     else if (console_shown_)
         close_console();
@@ -241,15 +194,10 @@ void HostWindows::draw_settings(host::LoadedPlugin* plugin, ImGuiContext* imgui,
     const bool open =
         ImGui::Begin(title.c_str(), &settings_shown_, ImGuiWindowFlags_HorizontalScrollbar);
     keep_inside(status_height_);
-    // equivalent mutant (condition `true`): Begin returns false for a collapsed window (the
-    //     settings window, the console), and Dear ImGui then skips every item submitted into it and
-    //     hides its child windows (SkipItems)
     if (open) {
         if (page) {
             page->SetImGuiContext(reinterpret_cast<std::uintptr_t>(imgui));
             page->RenderSettings();
-            // equivalent mutant (statement): the module links its own copy of Dear ImGui, whose
-            //     current context is its own global: the page never changes the host's
             ImGui::SetCurrentContext(imgui);
         } else {
             ImGui::TextUnformatted("The plugin is not loaded.");
@@ -268,20 +216,13 @@ void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
     bool shown = true;
     const bool open = ImGui::Begin("Console", &shown);
     keep_inside(status_height_);
-    // equivalent mutant (condition `true`): the console is asked for only as it opens, and a window
-    //     Dear ImGui shows anew takes the focus in that frame: asking then finds what was set
     if (!focus_console_)
         console_focused_ = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
-    // equivalent mutant (condition `true`): Begin returns false for a collapsed window (the
-    //     settings window, the console), and Dear ImGui then skips every item submitted into it and
-    //     hides its child windows (SkipItems)
     if (open) {
         const float input_height = ImGui::GetFrameHeightWithSpacing();
         ImGui::BeginChild("lines", ImVec2(0, -input_height), false,
                           ImGuiWindowFlags_HorizontalScrollbar);
         const auto& lines = host.console.lines();
-        // equivalent mutant (boundary): with exactly 500 lines the first one shown is line 0 either
-        //     way
         const std::size_t first = lines.size() > 500 ? lines.size() - 500 : 0;
         for (std::size_t i = first; i < lines.size(); ++i)
             ImGui::TextUnformatted(tools::printable(lines[i], 300).c_str());
@@ -290,8 +231,6 @@ void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
         ImGui::EndChild();
 
         char buffer[512] = {};
-        // equivalent mutants (arithmetic, dropped, constant `0`): the line holds at most 511 bytes
-        //     (the input's own limit), so a copy allowed one or two more bytes copies the same
         console_input_.copy(buffer, sizeof buffer - 1);
         auto edit = [](ImGuiInputTextCallbackData* data) {
             auto* self = static_cast<HostWindows*>(data->UserData);
@@ -304,13 +243,8 @@ void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
                 return 0;
             int& at = self->history_position_;
             if (data->EventKey == ImGuiKey_UpArrow)
-                // equivalent mutant (swapped): std::max of two values is the same either way round
                 at = at < 0 ? int(past.size()) - 1 : std::max(0, at - 1);
-            // equivalent mutant (condition `true`): the callback is called only for the history
-            //     keys, Up and Down: past Up, every call is Down
             else if (data->EventKey == ImGuiKey_DownArrow)
-                // equivalent mutant (constant `-2 :`): any position below 0 is none: the next Up
-                //     starts from the newest and Down stays at none, as with -1
                 at = at < 0 || at + 1 >= int(past.size()) ? -1 : at + 1;
             data->DeleteChars(0, data->BufTextLen);
             if (at >= 0)
@@ -334,13 +268,8 @@ void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
                 run_line_(console_input_);
                 console_history_.push_back(console_input_);
             }
-            // equivalent mutant (constant `2`): any negative position is "not going through the
-            //     lines run before"
             history_position_ = -1;
             console_input_.clear();
-            // equivalent mutant (constant `0`): the console's line is the only item of its window
-            //     that takes the keyboard, so the next one is that line again in the next frame:
-            //     line after line is typed either way
             ImGui::SetKeyboardFocusHere(-1);
         }
     }
@@ -353,11 +282,7 @@ void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
 // when several fit, they are listed.
 void HostWindows::complete(ImGuiInputTextCallbackData* data) {
     const std::string typed(data->Buf, data->CursorPos);
-    // equivalent mutants (string, condition `false`): no command name holds a blank or a tab, so no
-    //     name fits a text that does: nothing is completed either way
     if (typed.find_first_of(" \t") != std::string::npos)
-        // equivalent mutant (statement): no command name holds a blank or a tab, so no name fits a
-        //     text that does: nothing is completed either way
         return;  // names only
     std::vector<std::string> fitting;
     for (const std::string& name : host_->console.command_names())
@@ -385,20 +310,10 @@ void HostWindows::draw_help(const ImVec4& place) {
     // A scrollbar shows only when the text is taller than the room, and then
     // the window is as tall as the room whatever the wrap: its width is not
     // the text's to lose.
-    // equivalent mutant (constant `2`): the free half is at least a hundred pixels wide (the window
-    //     at least 320): the floor of the wrap never decides
-    // equivalent mutant (swapped): std::max of two values is the same either way round
-    // equivalent mutant (twin): Dear ImGui's default style, the one used, pads a window 8 on each
-    //     side: its padding's x is its y
     const float wrap = std::max(place.z - 2 * style.WindowPadding.x, 1.0f);
     const std::string& text = keys_window_text();
-    // equivalent mutant (flag): the keys text holds no ##, so hiding what follows one changes
-    //     nothing
     const float text_height = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
     const float height = std::min(text_height + ImGui::GetFrameHeight() +
-                                      // equivalent mutant (twin `.x +`): Dear ImGui's default
-                                      //     style, the one used, pads a window 8 on each side: its
-                                      //     padding's x is its y
                                       2 * style.WindowPadding.y + style.ItemSpacing.y,
                                   place.w);
     ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always);
@@ -408,8 +323,6 @@ void HostWindows::draw_help(const ImVec4& place) {
     ImGui::PushTextWrapPos(0.0f);
     // Its long lines wrap to the window.
     ImGui::TextUnformatted(text.c_str());
-    // equivalent mutant (statement): the wrap position is the window's own, and Dear ImGui empties
-    //     its stack at the window's next Begin; nothing is drawn after it in that window
     ImGui::PopTextWrapPos();
     ImGui::End();
 }

@@ -17,18 +17,13 @@ namespace padtrail_live {
 
 // What the status bar tells of the program at a moment.
 struct LiveStatus {
-    // equivalent mutant (flag): LiveApp sets every field of the status it shows, each frame
     bool paused = false;
     std::string device;  // "replay" while a script plays
-    // equivalent mutant (constant): LiveApp sets every field of the status it shows, each frame
     std::int64_t ticks = 0;
-    Stick stick;  // at the last tick
-    // equivalent mutant (constant): LiveApp sets every field of the status it shows, each frame
+    Stick stick;          // at the last tick
     double frame_ms = 0;  // 0: none timed yet
-    // equivalent mutant (flag): LiveApp sets every field of the status it shows, each frame
     bool recording = false;
     bool recording_asked = false;  // the recording is --record's, for the whole session
-    // equivalent mutant (flag): LiveApp sets every field of the status it shows, each frame
     bool plugin_loaded = false;
     std::string load_failure;  // why the module last failed to load
     std::string page;          // the browser source's address, with --serve
@@ -111,36 +106,22 @@ class HostWindows {
          ordinary_legend_ = false;
     // Where the windows beside the view were last placed: when the view
     // changes sides or the window its size, they follow.
-    // equivalent mutant (constant): no window is placed at x 0, -1 or -2 (the free half starts at
-    //     the margin), nor is the display ever that size: each means not placed yet
     float placed_x_ = -1;
-    // equivalent mutant (constant): no window is placed at x 0, -1 or -2 (the free half starts at
-    //     the margin), nor is the display ever that size: each means not placed yet
     ImVec2 placed_display_{-1, -1};
-    // equivalent mutant (constant): set by draw() before any window that reads it is drawn
     float status_height_ = 0;
-    // equivalent mutant (flag): LiveApp sets it as the window opens, from --settings-window
     bool settings_shown_ = false;
     bool console_shown_ = false;
-    // equivalent mutant (flag): read only while the console is open, and opening it sets it
-    bool focus_console_ = false;  // the console's line takes the keyboard next frame
-    // equivalent mutant (flag): read only while the console is open, and opening it sets it
+    bool focus_console_ = false;    // the console's line takes the keyboard next frame
     bool console_focused_ = false;  // the console's window has the keyboard
     bool help_shown_ = false;
-    // equivalent mutant (flag): LiveApp sets it from the kept state before the first frame
     bool help_seen_ = false;  // until then the status bar says "F1 keys"
-    // equivalent mutant (flag): LiveApp sets it from --legend before the first frame
     bool legend_shown_ = false;
     Stick shown_stick_;
     Clock::time_point next_status_{};
-    // equivalent mutant (constant): the first frame's status bar sets it before it is shown
     std::int64_t shown_ticks_ = 0;
-    // equivalent mutant (constant): the first frame's refresh sets it before it is shown
     double shown_frame_ms_ = 0;
     std::string console_input_;
     std::vector<std::string> console_history_;
-    // equivalent mutant (constant): the history is empty until a line is entered, and entering one
-    //     sets it to -1
     int history_position_ = -1;
 };
 

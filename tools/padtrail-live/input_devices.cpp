@@ -14,7 +14,6 @@ namespace {
 // Raw, with no dead zone: seeing the stick as it is is the point. SDL's axes
 // run from -32768 to 32767.
 float axis(Sint16 value) {
-    // equivalent mutants (boundary, constant `1`): 0 divided by either is 0
     return value < 0 ? static_cast<float>(value) / 32768.0f : static_cast<float>(value) / 32767.0f;
 }
 
@@ -45,13 +44,8 @@ bool stick_key(SDL_Scancode key) {
 
 float ramp(float value, float target, double seconds) {
     const float step = static_cast<float>(kKeyTravelPerSecond * seconds);
-    // equivalent mutant (boundary): at the target both branches give the target
     if (value < target)
-        // equivalent mutant (swapped): std::min and std::max of two values are the same either way
-        //     round
         return std::min(value + step, target);
-    // equivalent mutant (swapped): std::min and std::max of two values are the same either way
-    //     round
     return std::max(value - step, target);
 }
 
@@ -84,18 +78,10 @@ bool parse_axes(const std::string& text, StickAxes& axes) {
 // the mouse goes as far as they do and no further, however far it is dragged.
 void InputDevices::drag_to(int x, int y, const ViewSquare& view) {
     if (view.half <= 0) {
-        // equivalent mutants (constant, statement): the mouse's values are read only while
-        //     dragging, and a press sets them first
         mouse_steer_ = mouse_pitch_ = 0;
         return;
     }
-    // equivalent mutant (swapped `-1.0f, static_cast<float>(x - view.centre_x) / view.half`):
-    //     libstdc++'s clamp is min(max(v, lo), hi), so the value and the low bound swapped give the
-    //     same
     mouse_steer_ = std::clamp(static_cast<float>(x - view.centre_x) / view.half, -1.0f, 1.0f);
-    // equivalent mutant (swapped `-1.0f, static_cast<float>(y - view.centre_y) / view.half`):
-    //     libstdc++'s clamp is min(max(v, lo), hi), so the value and the low bound swapped give the
-    //     same
     mouse_pitch_ = std::clamp(static_cast<float>(y - view.centre_y) / view.half, -1.0f, 1.0f);
 }
 
@@ -106,11 +92,7 @@ InputDevices::~InputDevices() {
 // Before SDL quits: SDL frees every controller still open as it quits, and
 // closing one after that reads freed memory (a crash on Windows).
 void InputDevices::close() {
-    // equivalent mutants (condition `true`, condition `false`): closing no controller does nothing
-    //     in SDL, and one left open is closed by SDL as it quits, right after this
     if (controller_)
-        // equivalent mutant (statement): one left open is closed by SDL as it quits, right after
-        //     this
         SDL_GameControllerClose(controller_);
     controller_ = nullptr;
     close_joystick();
@@ -264,10 +246,8 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
     case SDL_KEYUP:
         // From the events, not SDL's keyboard state: SDL lets every held key
         // go with an event when the window loses the keyboard, and a key
-        // pushed as an event is held as a typed one is.
-        // equivalent mutants (boundary, logical, constant, condition `true`): SDL's events carry
-        //     scancodes from 0 to SDL_NUM_SCANCODES - 1 only, and 0 (SDL_SCANCODE_UNKNOWN) is no
-        //     key the stick reads
+        // pushed as an event is held as a typed one is. SDL's scancodes lie
+        // in the array already: the bounds only guard it.
         if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
             keys_held_[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
         if (event.type == SDL_KEYDOWN && keyboard_free && !event.key.repeat &&
@@ -287,9 +267,6 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
     case SDL_CONTROLLERBUTTONDOWN:
         if (controller_ && event.cbutton.which == controller_id_)
             button_down(event.cbutton.button);
-        // equivalent mutant (statement): SDL sends a controller's button events only for a
-        //     controller this program opened, so one is open and the device-added case that follows
-        //     opens nothing
         break;
     case SDL_JOYAXISMOTION:
         if (joystick_ && event.jaxis.which == joystick_id_ &&
@@ -313,28 +290,13 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
-        // equivalent mutant (condition `true`): open_first_controller opens one only while none is
-        //     open
         if (!controller_ && !joystick_)
             open_first_controller();
-        // equivalent mutant (statement): the added device's index matching the open controller's id
-        //     closes it and opens the first controller again: the same one, so the same stick
-        //     drives
         break;
     case SDL_CONTROLLERDEVICEREMOVED:
-        // equivalent mutants (logical, condition `true`): the controller that drives is always the
-        //     first SDL lists (the first at the start, the first left when it goes), so closing it
-        //     and opening the first again gives the same one; with none open there is none to
-        //     close, and none to open
         if (controller_ && event.cdevice.which == controller_id_) {
-            // equivalent mutant (statement): SDL closes every controller still open when it quits,
-            //     and one whose device is gone sends nothing more
             SDL_GameControllerClose(controller_);
             controller_ = nullptr;
-            // equivalent mutant (constant `0`): the id is read only while a controller is open, and
-            //     opening one sets it
-            // equivalent mutants (constant `2`, statement): read only while a controller is open,
-            //     and opening one sets it
             controller_id_ = -1;
             open_first_controller();
         }
@@ -358,24 +320,16 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT) {
             dragging_ = false;
-            // equivalent mutants (constant, statement): the mouse's values are read only while
-            //     dragging, and a press sets them first
             mouse_steer_ = mouse_pitch_ = 0;
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             mouse_jump_ = false;
         }
-        // equivalent mutant (statement): a button's event holds x and y where a motion's does; a
-        //     release lies where the pointer is, where the last motion already dragged to
         break;
     case SDL_MOUSEMOTION:
-        // equivalent mutant (condition `true`): the mouse's values are read only while dragging,
-        //     and a press sets them first
         if (dragging_)
             drag_to(event.motion.x, event.motion.y, view);
-        // equivalent mutant (statement): what follows is the default case, which only breaks
         break;
     default:
-        // equivalent mutant (statement): the switch's last case: nothing follows it
         break;
     }
 }
@@ -405,16 +359,10 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
     auto held = [&](SDL_Scancode a, SDL_Scancode b) {
         return keyboard_free && (keys_held_[a] || keys_held_[b]);
     };
-    // equivalent mutant (swapped): held() is either key: the order of its two keys does not matter
     const float steer_target = (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) -
-                               // equivalent mutant (swapped): held() is either key: the order of
-                               //     its two keys does not matter
                                (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);
     // Up on screen is the smaller Y, as the plugin draws the vertical axis.
-    // equivalent mutant (swapped): held() is either key: the order of its two keys does not matter
     const float pitch_target = (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f) -
-                               // equivalent mutant (swapped): held() is either key: the order of
-                               //     its two keys does not matter
                                (held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.0f : 0.0f);
     key_steer_ = ramp(key_steer_, steer_target, seconds);
     key_pitch_ = ramp(key_pitch_, pitch_target, seconds);

@@ -23,14 +23,9 @@ struct Stick {
 
 // The plugin's view square in window pixels, for the mouse.
 struct ViewSquare {
-    // equivalent mutant (constant): every ViewSquare is made with its four values
     int centre_x = 200;
-    // equivalent mutant (constant): every view square is made by LiveApp::view() with all three
-    //     fields
     int centre_y = 200;
-    // equivalent mutant (constant): every ViewSquare is made with its four values
     int half = 90;
-    // equivalent mutant (constant): every ViewSquare is made with its four values
     int size = 180;  // its edge: twice `half`, and one more when odd
 };
 
@@ -121,10 +116,6 @@ class InputDevices {
     void close_joystick();
     Source last_used_ = Source::keyboard;
     SDL_GameController* controller_ = nullptr;
-    // equivalent mutant (constant `0`): read only while a controller is open, and opening one sets
-    //     it
-    // equivalent mutant (constant `2`): SDL's instance IDs are never negative: any negative ID is
-    //     none
     SDL_JoystickID controller_id_ = -1;
     std::string controller_name_;
     // A device SDL does not map as a game controller (an arcade stick, a
@@ -152,11 +143,7 @@ class InputDevices {
     bool dragging_ = false;
     bool mouse_jump_ = false;
     bool jump_pressed_ = false;  // since the last tick
-    // equivalent mutant (constant): the mouse's values are read only while dragging, and a press
-    //     sets them first
     float mouse_steer_ = 0;
-    // equivalent mutant (constant): the mouse's values are read only while dragging, and a press
-    //     sets them first
     float mouse_pitch_ = 0;
     float key_steer_ = 0;
     float key_pitch_ = 0;

@@ -130,7 +130,6 @@ int LiveApp::open() {
             window_.set_position(normal_position_);
     }
     host_->game.mode = host::GameMode::training;
-    // equivalent mutant (statement): the game's match is running from its start
     host_->game.set_match_ended(false);
     host_->game.local_car_present = true;
     host_->game.car_count = 1;
@@ -140,9 +139,6 @@ int LiveApp::open() {
     host_->console.on_change = [this](const std::string& name, const std::string& value) {
         if (!running_console_line_)
             recorder_.write(
-                // equivalent mutant (string `+ ""}`): the recorder splits the text into words again
-                //     and quotes each; a quote left open ends at the line's end, so the line
-                //     written is the same
                 Directive{.kind = Directive::Kind::console, .text = name + " \"" + value + "\""});
     };
     if (!load_module()) {
@@ -157,8 +153,6 @@ int LiveApp::open() {
     windows_.show_legend(options_.legend);
     const Clock::time_point now = Clock::now();
     clock_.start(now);
-    // equivalent mutant (statement): pacing counts again from the first frame that falls behind:
-    //     only that first frame's wait, at most one period, differs
     window_.start_pacing();
     stats_.wall_start = now;
     stats_.cpu_start = process_cpu_seconds();
@@ -214,8 +208,6 @@ int LiveApp::close() {
         failures_.push_back(tools::cannot_write(asked ? "--record" : "recording", recorded, error));
     if (trace_.is_prepared() && !trace_.commit())
         failures_.push_back(tools::cannot_write("--trace", *options_.trace, trace_.failure()));
-    // equivalent mutant (statement): the scratch folder removes itself as LiveApp's members go, and
-    //     close() is always followed by that: run() returns, the window's tests end
     replay_data_.remove();  // after the plugin's last save into it
     if (options_.stats) {
         err_ << stats_line(stats_, Clock::now(), process_cpu_seconds());
@@ -233,8 +225,6 @@ int LiveApp::close() {
 
 int LiveApp::run() {
     if (const int status = open()) {
-        // equivalent mutant (statement): the app is destroyed as run returns, and its destructor
-        //     closes it: the same steps, before the caller sees the status
         close();
         return status;
     }
@@ -251,8 +241,6 @@ bool LiveApp::frame(std::optional<int> ticks) {
     if (quit_ || !window_.is_open())
         return false;
     const Clock::time_point started = Clock::now();
-    // equivalent mutant (statement): the window's context is current from open() on: the plugin's
-    //     page sets its own copy's and the window's back
     ImGui::SetCurrentContext(window_.imgui());
 
     SDL_Event event;
@@ -277,9 +265,6 @@ bool LiveApp::frame(std::optional<int> ticks) {
     // The plugin's frame, recorded, then painted on the background.
     const double thread_before = thread_cpu_seconds();
     last_frame_ = host_->game.frame();
-    // equivalent mutant (condition `true`): an output that was not asked for takes no text
-    //     (OutputFile::write returns at once): only the cost of making the trace's lines changes,
-    //     which the live-cost benchmark measures
     if (trace_.is_prepared())
         trace_.write(host::trace_lines(last_frame_));
     recorder_.write(Directive{.kind = Directive::Kind::frame});
@@ -295,8 +280,6 @@ bool LiveApp::frame(std::optional<int> ticks) {
     pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList(), {shift.x, shift.y});
     pictures::paint(last_frame_, sink);
     const double thread_painted = thread_cpu_seconds();
-    // equivalent mutant (constant `2`): the counters refreshed in the frame before the screenshot's
-    //     as well: the screenshot's own frame refreshes them again, so the picture is the same
     if (options_.screenshot && stats_.frames + 1 >= options_.frames)
         windows_.refresh_status();  // the picture shows the counters of its moment
     // In the overlay the host's windows place themselves by the view where
@@ -313,8 +296,6 @@ bool LiveApp::frame(std::optional<int> ticks) {
         // Nothing new on screen: the picture showing stays, at no cost.
         ++stats_.skipped;
         frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-        // equivalent mutant (condition `true`): only the tests give a frame its ticks; pacing their
-        //     frames too changes only how long a test takes
         if (!ticks)
             window_.pace(options_.fps.value_or(kMostFpsWithVsync));
         return !quit_;
@@ -325,11 +306,7 @@ bool LiveApp::frame(std::optional<int> ticks) {
     const double thread_windows = thread_cpu_seconds();
     const double cpu_before = process_cpu_seconds();
     window_.render();
-    // equivalent mutants (negated, condition `false`): it only moves the rendering's wait into the
-    //     frame's timing for --stats, and the stats are figures of time
     if (options_.stats)
-        // equivalent mutant (statement): it only moves the rendering's wait into the frame's timing
-        //     for --stats, and the stats are figures of time
         window_.finish();  // the rendering's time in the frame that asked for it
     stats_.plugin_cpu_seconds += thread_painted - thread_before;
     stats_.render_cpu_seconds +=
@@ -348,8 +325,6 @@ bool LiveApp::frame(std::optional<int> ticks) {
     window_.swap();
     swapped_at_ = Clock::now();
     frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    // equivalent mutant (condition `true`): only the tests give a frame its ticks; pacing their
-    //     frames too changes only how long a test takes
     if (!ticks)
         window_.pace(options_.fps.value_or(kMostFpsWithVsync));
     return !quit_;
@@ -388,8 +363,6 @@ pictures::Crop LiveApp::page_region() const {
 ViewSquare LiveApp::view() const {
     auto value = [&](const char* name) {
         host::ConsoleVariable* variable = host_ ? host_->console.variable(name) : nullptr;
-        // equivalent mutant (constant): a wrapper's owner is only given to the value-changed
-        //     callbacks added through it, and this one only reads the value
         return variable ? CVarWrapper(variable, 0).getIntValue()
                         : std::atoi(FindSetting(name)->defaultText);
     };
@@ -419,8 +392,6 @@ bool LiveApp::write_screenshot() {
     std::string bytes, error;
     if (!pictures::encode_png(image, bytes, error)) {
         failures_.push_back("--screenshot: cannot make the picture: " + error);
-        // equivalent mutant (statement): the run quits right after its --screenshot, and the
-        //     output, never committed, is abandoned when the app goes
         screenshot_.abandon();
         return false;
     }

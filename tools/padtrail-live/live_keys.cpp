@@ -14,8 +14,6 @@ void LiveApp::handle(const SDL_Event& event) {
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
         quit_ = true;
-        // equivalent mutant (statement): a quit or a window's close is nothing to the devices, and
-        //     the frame ends on it before anything is drawn
         return;
     }
     if (!(overlay_ && handle_overlay(event)))

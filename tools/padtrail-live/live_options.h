@@ -28,7 +28,6 @@ struct Options : tools::CommonOptions {
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     std::optional<std::filesystem::path> screenshot;
-    // equivalent mutant (constant): read only with --screenshot, which needs --frames to set it
     int frames = 0;  // with --screenshot: after this many frames
     bool stats = false;
     bool list_controllers = false;

@@ -23,8 +23,6 @@ Vector2 square(int edge) {
 }
 
 bool operator!=(Vector2 a, Vector2 b) {
-    // equivalent mutants (twin `.Y ||`, twin `.X;`): each size it is compared with is a square: the
-    //     overlay's fit, or what it was last given (a fit, or none)
     return a.X != b.X || a.Y != b.Y;
 }
 
@@ -56,8 +54,6 @@ void LiveApp::set_overlay(bool overlay) {
 void LiveApp::show_overlay() {
     overlay_ = true;
     windows_.set_overlay(true);
-    // equivalent mutants (constant `0`, constant `0`): the smallest view, 1 pixel, gets a window of
-    //     9: any minimum up to 9 is the same
     window_.set_minimum_size(overlay_window_edge(1), overlay_window_edge(1));
     const Vector2 size = overlay_window_size();
     window_.set_size(size);
@@ -74,10 +70,7 @@ void LiveApp::fit_overlay() {
     if (now != overlay_asked_ && !windows_.any_open()) {
         // The player resized it by its edges: the view takes the room (with
         // a host window beside it, the window keeps the size it needs).
-        // equivalent mutant (swapped): the smaller of two numbers, whichever comes first
         const int size = overlay_view_size(std::min(now.X, now.Y));
-        // equivalent mutant (condition `true`): pdt_size set to the value it has changes nothing:
-        //     no change event, the same view; a recording gains a line that replays the same
         if (size != view().size)
             run_console_line(fmt::format("pdt_size {}", size));
     }
@@ -134,10 +127,7 @@ bool LiveApp::handle_overlay(const SDL_Event& event) {
     case SDL_MOUSEWHEEL: {
         const int now = view().size;
         const std::int64_t wanted = now + std::int64_t{kWheelStep} * event.wheel.y;
-        // equivalent mutant (constant `0`): pdt_size 0 is held to 1 by the variable's own range
         const int size = static_cast<int>(std::clamp<std::int64_t>(wanted, 1, largest_view()));
-        // equivalent mutant (condition `true`): pdt_size set to the value it has changes nothing:
-        //     no change event, the same view; a recording gains a line that replays the same
         if (size != now)
             run_console_line(fmt::format("pdt_size {}", size));
         return true;

@@ -32,7 +32,6 @@ void LiveApp::play(const Directive& d) {
         return;
     default:
         script::apply(d, *host_);
-        // equivalent mutant (statement): the switch's last case: nothing follows it
         break;
     }
     recorder_.write(d);
@@ -88,23 +87,14 @@ void LiveApp::run_console_line(const std::string& line) {
 }
 
 void LiveApp::record_state() {
-    // equivalent mutants (ignored, condition `false`): the writer ignores what it is given while it
-    //     is not recording
     if (!recorder_.recording())
-        // equivalent mutant (statement): a writer that is not recording writes nothing, so going on
-        //     writes nothing
         return;
     for (const Directive& d : script::game_state(host_->game))
         recorder_.write(d);
     for (const std::string& name : host_->console.variable_names())
-        // equivalent mutants (string, condition `true`): every console variable the live host has
-        //     is the plugin's, and all of them are named pdt_
         if (name.starts_with("pdt_"))
             recorder_.write(
                 Directive{.kind = Directive::Kind::console,
-                          // equivalent mutant (string `+ ""}`): the recorder splits the text into
-                          //     words again and quotes each; a quote left open ends at the line's
-                          //     end, so the line written is the same
                           .text = name + " \"" + host_->console.variable(name)->value() + "\""});
 }
 

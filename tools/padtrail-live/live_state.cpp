@@ -90,7 +90,6 @@ LiveState parse_state(const std::string& text) {
         std::string name;
         words >> name;
         if (name == "overlay") {
-            // equivalent mutant (constant): a failed read stores 0 in it; a good one overwrites it
             int on = 0;
             if (words >> on)
                 state.overlay = on == 1;
@@ -113,7 +112,6 @@ LiveState parse_state(const std::string& text) {
             if (words >> colour)
                 state.background = tools::parse_background(colour);
         } else if (name == "keys_seen") {
-            // equivalent mutant (constant): a failed read stores 0 in it; a good one overwrites it
             int seen = 0;
             if (words >> seen)
                 state.keys_seen = seen == 1;
@@ -164,7 +162,6 @@ bool load_state(const std::filesystem::path& path, LiveState& state, std::string
 }
 
 bool save_state(const std::filesystem::path& path, const LiveState& state, std::string& error) {
-    // equivalent mutant (flag): on this system text and bytes are written alike
     return atomic_file::replace_file(path, format_state(state), true, error);
 }
 

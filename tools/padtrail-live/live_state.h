@@ -18,17 +18,13 @@
 namespace padtrail_live {
 
 struct WindowPosition {
-    // equivalent mutant (constant): every WindowPosition is made with both its values
     int x = 0;
-    // equivalent mutant (constant): every WindowPosition is made with both its values
     int y = 0;
     bool operator==(const WindowPosition&) const = default;
 };
 
 struct WindowSize {
-    // equivalent mutant (constant): every WindowSize is made with both its values
     int width = 0;
-    // equivalent mutant (constant): every WindowSize is made with both its values
     int height = 0;
     bool operator==(const WindowSize&) const = default;
 };

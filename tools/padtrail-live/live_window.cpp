@@ -17,7 +17,6 @@ constexpr int kResizeBorder = 6;
 
 // The overlay has no frame to take hold of: its outer pixels resize it.
 SDL_HitTestResult overlay_hit(SDL_Window* window, const SDL_Point* at, void*) {
-    // equivalent mutant (constant): set by SDL_GL_GetDrawableSize before it is read
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     const bool left = at->x < kResizeBorder, right = at->x >= width - kResizeBorder;
@@ -68,14 +67,10 @@ bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error
         SDL_Delay(250);
     }
 
-    // equivalent mutants (constant, statement): 0 is SDL's default; the debug flag only adds
-    //     messages to the same drawing
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    // equivalent mutants (constant `2`, statement): double buffering is SDL's default, and any
-    //     non-zero value asks for it
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const Uint32 overlay_flags = overlay ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP : 0;
     window_ =
@@ -92,18 +87,13 @@ bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error
     }
     if (overlay)
         SDL_SetWindowHitTest(window_, overlay_hit, nullptr);
-    // equivalent mutant (statement): SDL makes a context current as it creates it, on the line
-    //     before
     SDL_GL_MakeCurrent(window_, gl_);
     vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0;
 
     imgui_ = ImGui::CreateContext();
-    // equivalent mutant (statement): CreateContext makes the new context current when none is, and
-    //     padtrail-live opens its one window with none current
     ImGui::SetCurrentContext(imgui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written beside the program
-    // equivalent mutant (statement): Dear ImGui's CreateContext gives the dark style already
     ImGui::StyleColorsDark();
     platform_ready_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     renderer_ready_ = platform_ready_ && ImGui_ImplOpenGL3_Init("#version 130");
@@ -111,20 +101,12 @@ bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error
         error = "no usable OpenGL for Dear ImGui";
         return false;
     }
-    // equivalent mutant (statement): the OpenGL backend's first NewFrame, before any text is
-    //     measured, builds the atlas as it makes the font texture
     io.Fonts->Build();
     return true;
 }
 
 void LiveWindow::close() {
-    // equivalent mutants (negated, condition): only which context is current changes, and the
-    //     window's is current from open() on: the plugin's page sets its own copy's and the
-    //     window's back (a null one, when none was made, is the context none is)
     if (imgui_)
-        // equivalent mutant (statement): the window's is the only context of padtrail-live's Dear
-        //     ImGui, current from open() on: the plugin's page sets its own copy's, and the
-        //     window's back
         ImGui::SetCurrentContext(imgui_);
     if (renderer_ready_)
         ImGui_ImplOpenGL3_Shutdown();
@@ -173,10 +155,6 @@ void LiveWindow::set_overlay(bool overlay) {
     SDL_SetWindowBordered(window_, overlay ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowAlwaysOnTop(window_, overlay ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowHitTest(window_, overlay ? overlay_hit : nullptr, nullptr);
-    // equivalent mutants (flag, statement): toggling the overlay always changes the picture (the
-    //     overlay shows the view alone, the ordinary window its status bar at least), so the next
-    //     frame differs from the last drawn and is drawn anyway; toggled back within one frame,
-    //     nothing changed to draw
     redraw_ = true;
 }
 
@@ -219,25 +197,16 @@ bool LiveWindow::same_picture_as_last() {
 // it (a sky above a field, even a second, scissored clear) costs more than
 // the rest of the frame.
 void LiveWindow::render() {
-    // equivalent mutant (constant): set by SDL_GL_GetDrawableSize before it is read
     int width = 0, height = 0;
-    // equivalent mutants (swapped `height, &width`, twin, statement): it sizes only the viewport,
-    //     which the clear ignores and Dear ImGui's renderer sets for itself from its draw data
     SDL_GL_GetDrawableSize(window_, &width, &height);
-    // equivalent mutants (constant, swapped, twin, statement): Dear ImGui's OpenGL backend sets its
-    //     own viewport for every frame, and glClear ignores the viewport
     glViewport(0, 0, width, height);
     glClearColor(((background_ >> 16) & 0xFF) / 255.0f, ((background_ >> 8) & 0xFF) / 255.0f,
-                 // equivalent mutants (constant `0`, constant `2`): the window has no alpha channel
-                 //     (SDL asks for no alpha bits), so the clear's alpha is dropped
                  (background_ & 0xFF) / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void LiveWindow::finish() {
-    // equivalent mutant (statement): it only moves the rendering's wait into the frame's timing for
-    //     --stats, and the stats are figures of time
     glFinish();
 }
 
@@ -246,7 +215,6 @@ void LiveWindow::swap() {
 }
 
 pictures::Image LiveWindow::read_back() const {
-    // equivalent mutant (constant): set by SDL_GL_GetDrawableSize before it is read
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     pictures::Image image;
@@ -254,18 +222,12 @@ pictures::Image LiveWindow::read_back() const {
     image.height = height;
     image.pixels.resize(std::size_t(width) * height);
     std::vector<std::uint32_t> rows(image.pixels.size());
-    // equivalent mutants (constant, swapped, statement): 4 is OpenGL's default pack alignment, and
-    //     rows of 4-byte pixels are aligned for any; a bad value or enum is an error OpenGL ignores
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // equivalent mutant (statement): a double-buffered context reads from the back buffer by
-    //     default
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     for (int y = 0; y < height; ++y)  // OpenGL's first row is the bottom one
         for (int x = 0; x < width; ++x)
             image.pixels[std::size_t(y) * width + x] =
-                // equivalent mutant (constant ``): the screenshot is written as RGB: its alpha is
-                //     dropped
                 rows[std::size_t(height - 1 - y) * width + x] | 0xFF000000u;
     return image;
 }

@@ -79,14 +79,9 @@ class LiveWindow {
     bool sdl_ready_ = false;
     bool platform_ready_ = false;  // Dear ImGui's SDL backend
     bool renderer_ready_ = false;  // and its OpenGL one
-    // equivalent mutant (flag): open() sets it before anything reads it
     bool vsync_ = false;
     std::uint32_t background_ = pictures::kBackground;
-    // equivalent mutant (constant): the first frame is drawn whatever the last hash, since a new
-    //     window asks for a redraw
     std::uint64_t last_picture_ = 0;
-    // equivalent mutant (flag): the first frame's hash is then compared with 0, which an FNV-1a
-    //     hash of a real picture is not (one chance in 2^64)
     bool redraw_ = true;
     FramePacer pacer_;
 };

@@ -10,8 +10,6 @@ int main(int argc, char** argv) {
     tools::print_to_the_starting_console();
 #if defined(__SANITIZE_ADDRESS__)
     // A leak-checked build: what the window system keeps stays nameable.
-    // equivalent mutant (statement): compiled only in the ASan build, where
-    //     scripts/live-leakcheck.sh fails without it
     padtrail_live::keep_window_libraries_loaded();
 #endif
     // SDL turns SIGINT and SIGTERM into a request to quit, which closes every

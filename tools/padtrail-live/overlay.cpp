@@ -31,8 +31,6 @@ int overlay_window_edge(int size) {
 int overlay_view_size(int edge) {
     // The window's edge grows with the view's, so the answer is where it stops
     // fitting; a guess a little above it, walked down, finds it.
-    // equivalent mutant (swapped `kSmallestView, edge`): only where the walk down starts: it starts
-    //     at or above the answer either way, and stops at the same size
     int size = std::clamp(edge, kSmallestView, kLargestView);
     while (size > kSmallestView && overlay_window_edge(size) > edge)
         --size;

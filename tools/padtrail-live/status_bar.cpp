@@ -74,11 +74,7 @@ void HostWindows::refresh(const LiveStatus& status) {
     shown_stick_.steer = status.stick.steer;
     shown_stick_.pitch = status.stick.pitch;
     const bool new_jump = status.stick.jump && !shown_stick_.jump;
-    // equivalent mutant (boundary): the clock's nanoseconds never land on the refresh's instant,
-    //     and a refresh asked for at once is set to the clock's start, long past
     if (now >= next_status_ || new_jump) {
-        // equivalent mutant (constant): how often the counters are refreshed; a millisecond more
-        //     shows the same
         next_status_ = now + std::chrono::milliseconds(250);
         shown_ticks_ = status.ticks;
         shown_frame_ms_ = status.frame_ms;

@@ -25,8 +25,6 @@ class TickClock {
     void toggle_pause() { paused_ = !paused_; }
     // One tick while paused.
     void step() {
-        // equivalent mutant (condition `true`): due() clears it at every frame, so a step asked for
-        //     while running is gone before a pause
         if (paused_)
             step_once_ = true;
     }
@@ -35,8 +33,6 @@ class TickClock {
     Clock::time_point last_time_{};
     double debt_ = 0;
     bool paused_ = false;
-    // equivalent mutant (flag): due() clears it at every frame, so a step asked for while running
-    //     is gone before a pause
     bool step_once_ = false;
 };
 

@@ -51,18 +51,13 @@ std::function<std::string(const std::string&)> whole_number(long long minimum, l
         const long long value = std::stoll(text);
         if (value < minimum || value > maximum)
             return fmt::format("{} is not from {} to {}", value, minimum, maximum);
-        // equivalent mutant (return): the same empty string
         return "";
     };
 }
 
 bool parse_size(const std::string& text, Vector2 smallest, int largest_side, long long largest_area,
                 Vector2& size) {
-    // equivalent mutant (constant): read before use: a failed extraction stores 0, and a later one
-    //     in the chain is not tried
     long long w = 0, h = 0;
-    // equivalent mutant (constant): read before use: a failed extraction stores 0, and a later one
-    //     in the chain is not tried
     char x = 0, extra = 0;
     std::istringstream in(text);
     if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> extra) || w < smallest.X ||
@@ -83,7 +78,6 @@ bool module_present(const char* program, const std::filesystem::path& plugin, st
 
 const char* default_module_name() {
 #ifdef _WIN32
-    // equivalent mutants (string, return): compiled only in the Windows build
     return "Padtrail.dll";
 #else
     return "Padtrail.so";
@@ -142,10 +136,6 @@ bool refuse_empty_values(CLI::App& app, const std::vector<std::string>& args, st
     for (const std::string& arg : args) {
         if (arg == "--")
             break;
-        // equivalent mutant (logical `) && arg`): a word that starts with -- and ends with = but
-        //     has an earlier = keeps an = in its name, which no option's name has
-        // equivalent mutant (string `ends_with("") ||`): an arg whose first = is its last byte ends
-        //     with =, so the test adds nothing
         if (!arg.starts_with("--") || !arg.ends_with("=") || arg.find('=') != arg.size() - 1)
             continue;
         const std::string name = arg.substr(0, arg.size() - 1);
@@ -165,8 +155,6 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
     const std::string program = app.get_name();
     app.allow_extras();
     // A path that starts with a slash is a path, also on Windows.
-    // equivalent mutant (statement): CLI11 takes Windows-style options only on Windows unless told
-    //     otherwise; the Wine run's /nonexistent/s.txt row pins it there
     app.allow_windows_style_options(false);
     if (!refuse_empty_values(app, args, err))
         return tools::kExitUsage;
@@ -175,21 +163,14 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
-        // equivalent mutant (constant `2`): any negative status means the help or version was
-        //     answered: exit 0
         return -1;
     } catch (const CLI::CallForVersion& version) {
         out << version.what() << "\n";
-        // equivalent mutant (constant `2`): any negative status means the help or version was
-        //     answered: exit 0
         return -1;
     } catch (const CLI::ConversionError& error) {
         // CLI11 says "Could not convert: --fps = abc".
         std::string what = error.what();
         const std::size_t colon = what.find(": "), equals = what.find(" = ");
-        // equivalent mutant (boundary): ': ' and ' = ' cannot start at the same byte
-        // equivalent mutants (logical, condition `true`): CLI11's conversion errors always read
-        //     "Could not convert: OPTION = VALUE"
         if (colon != std::string::npos && equals != std::string::npos && equals > colon)
             what = what.substr(colon + 2, equals - colon - 2) + ": \"" + what.substr(equals + 3) +
                    "\" is not a number";
@@ -201,8 +182,6 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
     }
     for (const CLI::Option* option : app.get_options()) {
         for (const std::string& value : option->results()) {
-            // equivalent mutant (boundary): an option that takes no value (a flag) never holds an
-            //     empty result
             if (value.empty() && option->get_expected_min() > 0) {
                 err << program << ": " << option->get_name() << " needs " << value_noun(*option)
                     << "\n";
@@ -212,12 +191,7 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
             // A positional word that looks like an option came after `--`,
             // which ends the options: it is the file it names.
             const std::string word = value.substr(0, value.find('='));
-            // equivalent mutant (boundary): a flag (no value expected) holds no word that names an
-            //     option, so checking its results too finds nothing
             if (option->get_expected_min() > 0 && !option->get_positional() &&
-                // equivalent mutant (string): CLI11 finds an option only by a name with its dashes:
-                //     a word without a leading - never names one (tried: --trace plugin, help,
-                //     trace, data all run)
                 word.starts_with("-") && app.get_option_no_throw(word)) {
                 err << program << ": " << option->get_name() << " needs " << value_noun(*option)
                     << ", not the option " << printable(word) << " (./" << printable(value)

@@ -38,8 +38,6 @@ CLI::Option* add_path_option(CLI::App& app, const std::string& name,
 
 // A check for an option that takes a whole number from `minimum` to
 // `maximum`: "--fps: "abc" is not a number".
-// equivalent mutant (swapped): a declaration's parameter names do not bind: the definition's order
-//     is the one called
 std::function<std::string(const std::string&)> whole_number(long long minimum, long long maximum);
 
 // WIDTHxHEIGHT (or WIDTHXHEIGHT) within the bounds given. False when the text

@@ -43,27 +43,18 @@ bool usable_data_folder(const fs::path& data, std::string& reason) {
     const fs::path cfg = data / "cfg";
     std::error_code error;
     fs::create_directories(cfg, error);
-    // equivalent mutant (logical): create_directories fails with its own reason whenever what
-    //     stands at cfg is no folder, so the second test never decides alone
     if (error || !fs::is_directory(cfg)) {
         reason = fmt::format("cannot create {}: {}", printable(cfg.string()),
-                             // equivalent mutant (string): create_directories fails with its own
-                             //     reason whenever what stands at cfg is no folder, so the second
-                             //     test never decides alone
                              error ? error.message() : "something else stands there");
         return false;
     }
     fs::path probe;
-    // equivalent mutant (string): the probe's name is only its temporary file's stem, and the probe
-    //     is removed at once
     std::FILE* file = atomic_file::create_temporary(cfg / ".padtrail-probe", probe);
     if (!file) {
         reason =
             fmt::format("cannot write in {}: {}", printable(cfg.string()), std::strerror(errno));
         return false;
     }
-    // equivalent mutant (statement): the probe's descriptor stays open until the program ends; its
-    //     file is removed either way
     std::fclose(file);
     fs::remove(probe, error);
     return true;

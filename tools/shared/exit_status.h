@@ -10,8 +10,6 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 // What a run returns when SIGINT, SIGTERM or SIGHUP stopped it: its outputs
 // are abandoned and the caller dies of the signal (die_of_interrupt).
-// equivalent mutant (constant): the status only says "stopped by a signal" inside the program: main
-//     dies of the signal itself, so no caller sees it
 inline constexpr int kExitInterrupted = 130;
 
 }  // namespace tools

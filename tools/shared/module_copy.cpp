@@ -50,14 +50,9 @@ bool ModuleCopy::make(const fs::path& module, std::string& error) {
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const int reason = errno;
     held_ = atomic_file::close_holding(file, copy);
-    // equivalent mutants (boundary, constant): the POSIX twin, the one these mutants are built
-    //     with, numbers the held descriptor from 3: it is never 0
     if (held_ < 0 || !written) {
         error =
             "cannot copy it to " + copy.string() + ": " + std::strerror(written ? errno : reason);
-        // equivalent mutant (statement): reached held only when fwrite fails and the close after it
-        //     does not; the object lets go as it ends, within the same load, and POSIX removes a
-        //     held file all the same
         let_go();
         std::error_code ignored;
         fs::remove(copy, ignored);
@@ -69,8 +64,6 @@ bool ModuleCopy::make(const fs::path& module, std::string& error) {
 
 void ModuleCopy::let_go() {
     // Once: a descriptor closed twice could be another file's by then.
-    // equivalent mutant (constant `2`): any negative value is one nothing is held by, and
-    //     release_temporary lets go of none
     atomic_file::release_temporary(std::exchange(held_, -1));
 }
 

@@ -30,8 +30,6 @@ class ModuleCopy {
 
   private:
     std::filesystem::path path_;
-    // equivalent mutant (constant `2`): any negative value is one nothing is held by, and
-    //     release_temporary lets go of none
     int held_ = -1;
 };
 

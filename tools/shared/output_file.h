@@ -67,8 +67,6 @@ class OutputFile {
 
     std::filesystem::path path_;     // as given
     std::filesystem::path landing_;  // where it lands: links followed
-    // equivalent mutant (flag): prepare starts by abandoning, which sets it false, and in_place()
-    //     asks is_prepared() first
     bool in_place_ = false;
     std::FILE* file_ = nullptr;  // written in place
     atomic_file::AtomicFile replacement_;

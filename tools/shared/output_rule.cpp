@@ -26,8 +26,6 @@ std::optional<std::string> OutputRule::conflict() const {
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
         const Named& output = outputs_[i];
         for (const Named& input : inputs_)
-            // equivalent mutant (swapped): same_file asks whether two paths name one file, which is
-            //     the same question either way round
             if (same_file(output.path, input.path))
                 return fmt::format("{} names {} ({}); it would be overwritten", output.what,
                                    input.what, printable(input.path.string()));
@@ -36,7 +34,6 @@ std::optional<std::string> OutputRule::conflict() const {
                 return fmt::format("{} and {} name the same file ({})", output.what,
                                    outputs_[j].what, printable(output.path.string()));
     }
-    // equivalent mutant (return): an empty optional either way
     return std::nullopt;
 }
 

@@ -13,8 +13,6 @@ namespace {
 // and its two line breaks other than line feed: invisible, or they reorder
 // what follows, so a word holding one could pass for another on a terminal.
 bool invisible(char32_t code) {
-    // equivalent mutant (constant): a third, zero column nothing reads: each range is still its
-    //     first two
     static constexpr char32_t ranges[][2] = {
         {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
         {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
@@ -37,12 +35,9 @@ std::size_t utf8_sequence(std::string_view text, char32_t& code) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     if (lead >= 0x20 && lead < 0x7F) {
-        // equivalent mutant (statement): a character of one byte is never an invisible one,
-        //     whatever code holds
         code = lead;
         return 1;
     }
-    // equivalent mutant (constant): every lead either sets the length or returns before it is read
     std::size_t length = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
@@ -65,8 +60,6 @@ std::size_t utf8_sequence(std::string_view text, char32_t& code) {
     }
     const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    // equivalent mutant (constant ``): only sequences of two bytes or more reach it, and those that
-    //     are not overlong are at least U+0080
     const bool c1_control = code >= 0x80 && code <= 0x9F;
     if (overlong || surrogate || c1_control || code > 0x10FFFF)
         return 0;
@@ -90,7 +83,6 @@ std::string printable(std::string_view text, std::size_t limit) {
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size && shown.size() < limit) {
-        // equivalent mutant (constant): read only when a sequence was found, which sets it
         char32_t code = 0;
         const std::size_t run = utf8_sequence(text.substr(i), code);
         if (run && invisible(code)) {

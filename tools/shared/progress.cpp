@@ -7,8 +7,6 @@
 namespace tools {
 
 Progress::Progress(std::ostream& terminal, bool enabled, std::string what, std::int64_t total)
-    // equivalent mutant (constant): with one unit the only update comes when it is done, and the
-    //     line finish clears at once is all it could draw
     : terminal_(terminal), enabled_(enabled && total > 0), what_(std::move(what)), total_(total),
       start_(Clock::now()), next_draw_(start_ + std::chrono::seconds(1)) {}
 
@@ -20,12 +18,8 @@ void Progress::update(std::int64_t done, std::string_view detail) {
     if (!enabled_)
         return;
     const Clock::time_point now = Clock::now();
-    // equivalent mutant (boundary): the clock's nanoseconds never land on the next drawing's
-    //     instant
     if (now < next_draw_)
         return;
-    // equivalent mutant (constant): how often the progress line is redrawn; a millisecond more
-    //     shows the same
     next_draw_ = now + std::chrono::milliseconds(250);
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double share = static_cast<double>(done) / static_cast<double>(total_);
@@ -40,8 +34,6 @@ void Progress::update(std::int64_t done, std::string_view detail) {
 }
 
 bool Progress::due() const {
-    // equivalent mutant (boundary): a redraw due at the very nanosecond of its time is drawn a call
-    //     later: the same line
     return enabled_ && Clock::now() >= next_draw_;
 }
 

@@ -64,7 +64,6 @@ bool ScratchFolder::create(const std::string& name, std::string& error) {
 
 void ScratchFolder::remove() {
     std::error_code ignored;
-    // equivalent mutant (condition `true`): removing an empty path does nothing
     if (!folder_.empty())
         fs::remove_all(folder_, ignored);
     if (held_)
@@ -72,14 +71,9 @@ void ScratchFolder::remove() {
     held_ = nullptr;
     // The mark goes last: until then no other run takes the folder for
     // abandoned.
-    // equivalent mutant (condition `true`): removing an empty path does nothing
     if (!mark_.empty())
         fs::remove(mark_, ignored);
-    // equivalent mutant (statement): nothing reads the names once the folder is removed, and
-    //     removing them again finds nothing
     folder_.clear();
-    // equivalent mutant (statement): nothing reads the names once the folder is removed, and
-    //     removing them again finds nothing
     mark_.clear();
 }
 

@@ -6,8 +6,6 @@ bool apply(const Directive& d, host::Host& host) {
     using Kind = Directive::Kind;
     switch (d.kind) {
     case Kind::tick:
-        // equivalent mutant (statement): a tick sets the three fields the plugin reads, and nothing
-        //     ever sets the others: they stay as the game made them
         host.game.local_input = ControllerInput{};
         host.game.local_input.Steer = d.steer;
         host.game.local_input.Pitch = d.pitch;

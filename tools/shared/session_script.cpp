@@ -18,7 +18,6 @@ bool parse_count(const std::string& word, int minimum, int maximum, int& out) {
     if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
         return false;
     // Leading zeros count for nothing, at either end of the range.
-    // equivalent mutant (swapped): std::min of two values is the same either way round
     const std::size_t first = std::min(word.find_first_not_of('0'), word.size() - 1);
     const std::string digits = word.substr(first);
     if (digits.size() > 9)
@@ -33,41 +32,21 @@ bool is_decimal(const std::string& word) {
     std::size_t i = 0;
     auto digits = [&] {
         const std::size_t start = i;
-        // equivalent mutant (boundary `<=`): word[size()] is the string's NUL, which is no digit,
-        //     sign, point, exponent or quote
         while (i < word.size() && word[i] >= '0' && word[i] <= '9')
             ++i;
-        // equivalent mutant (arithmetic): a word this lets through (no digits, or digits only after
-        //     an exponent) is one strtof and strtod cannot read to its end, and the number is
-        //     refused there
         return i - start;
     };
-    // equivalent mutant (boundary): word[size()] is the string's NUL, which is no digit, sign,
-    //     point, exponent or quote
-    // equivalent mutant (logical `||`): past the word's end it reads the string's NUL, which is no
-    //     sign, at both places the line stands
     if (i < word.size() && (word[i] == '+' || word[i] == '-'))
         ++i;
     std::size_t mantissa = digits();
-    // equivalent mutant (boundary): word[size()] is the string's NUL, which is no digit, sign,
-    //     point, exponent or quote
     if (i < word.size() && word[i] == '.') {
         ++i;
         mantissa += digits();
     }
-    // equivalent mutant (condition `false`): a word this lets through (no digits, or digits only
-    //     after an exponent) is one strtof and strtod cannot read to its end, and the number is
-    //     refused there
     if (mantissa == 0)
         return false;
-    // equivalent mutant (boundary): word[size()] is the string's NUL, which is no digit, sign,
-    //     point, exponent or quote
     if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
         ++i;
-        // equivalent mutant (boundary): word[size()] is the string's NUL, which is no digit, sign,
-        //     point, exponent or quote
-        // equivalent mutant (logical `||`): past the word's end it reads the string's NUL, which is
-        //     no sign, at both places the line stands
         if (i < word.size() && (word[i] == '+' || word[i] == '-'))
             ++i;
         if (digits() == 0)
@@ -81,8 +60,6 @@ bool is_decimal(const std::string& word) {
 // or a backslash.
 std::string without_comment(const std::string& line) {
     bool quoted = false;
-    // equivalent mutant (boundary): word[size()] is the string's NUL, which is no digit, sign,
-    //     point, exponent or quote
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"')
             quoted = !quoted;
@@ -177,12 +154,9 @@ bool read_script_text(const std::filesystem::path& path, std::string& text, std:
     // One byte more than allowed tells a file at the limit from a larger one,
     // without reading an endless one (/dev/zero) to its end. Read as it
     // comes: a short script costs no buffer of the largest size.
-    // equivalent mutant (statement): the text is a fresh local string
     text.clear();
     char chunk[64 * 1024];
     while (text.size() <= kMaxScriptBytes && in) {
-        // equivalent mutants (arithmetic `+`, constant `2`): a read past the limit is refused the
-        //     same: only more than 16 MiB is looked for
         const std::size_t wanted = std::min(sizeof chunk, kMaxScriptBytes + 1 - text.size());
         in.read(chunk, static_cast<std::streamsize>(wanted));
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
@@ -222,15 +196,10 @@ std::vector<Directive> parse_script(const std::string& original,
     std::vector<Directive> directives;
     // Line ends of every system: LF, CR LF, and CR alone (old Macs).
     std::string text;
-    // equivalent mutant (statement): the text is read into as it comes; the reservation only saves
-    //     growing it
     text.reserve(original.size());
     for (std::size_t i = 0; i < original.size(); ++i) {
         if (original[i] != '\r')
             text += original[i];
-        // equivalent mutants (arithmetic `(i - 1 ==`, dropped `i ==`, constant `+ 0 ==`, constant
-        //     `+ 2 ==`): a CR that ends the text reads the string's NUL next, which is no LF: a
-        //     line end either way
         else if (i + 1 == original.size() || original[i + 1] != '\n')
             text += '\n';
     }
@@ -268,12 +237,8 @@ std::vector<Directive> parse_script(const std::string& original,
         };
 
         Directive d;
-        // equivalent mutant (statement): a tick is never refused as it runs, so its line number is
-        //     never shown
         d.line = number;
         if (name == "tick") {
-            // equivalent mutant (statement): a directive's kind starts as tick, and its mode as
-            //     menu
             d.kind = Directive::Kind::tick;
             if (!expect(4, "tick N STEER PITCH JUMP"))
                 return {};
@@ -303,8 +268,6 @@ std::vector<Directive> parse_script(const std::string& original,
                             shown_word(words[0]));
         } else if (name == "console") {
             d.kind = Directive::Kind::console;
-            // equivalent mutant (constant): the directive's word is always followed by a blank or a
-            //     tab, which the search skips anyway
             const std::size_t rest = line.find_first_not_of(" \t", line.find("console") + 7);
             if (rest == std::string::npos)
                 return fail("expected: console LINE");
@@ -327,8 +290,6 @@ std::vector<Directive> parse_script(const std::string& original,
                 return {};
             const std::string& m = words[0];
             if (m == "menu")
-                // equivalent mutant (statement): a directive's kind starts as tick, and its mode as
-                //     menu
                 d.mode = host::GameMode::menu;
             else if (m == "training")
                 d.mode = host::GameMode::training;

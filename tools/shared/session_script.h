@@ -19,30 +19,17 @@ inline constexpr std::size_t kMaxScriptBytes = 16 << 20;
 
 struct Directive {
     enum class Kind { tick, wait, frame, console, mode, match, car, cars, unload, load };
-    // equivalent mutant (enum): every directive that reads it is made with it set: the reader, the
-    //     recorder, the game state and the tests' own
     Kind kind = Kind::tick;
-    // equivalent mutant (constant): every directive that reads it is made with it set: the reader,
-    //     the recorder, the game state and the tests' own
-    int line = 0;  // in the script, from 1
-    // equivalent mutant (constant `2`): every directive that reads the count has it parsed from its
-    //     line
+    int line = 0;        // in the script, from 1
     int count = 1;       // tick, frame, cars
     bool still = true;   // frame: also written as a picture (else only animated)
     std::string name{};  // frame: the picture's name, cropped to the view (else frame-NNNNNN)
-    // equivalent mutant (constant): every directive that reads it is made with it set: the reader,
-    //     the recorder, the game state and the tests' own
-    float steer = 0;  // tick
-    // equivalent mutant (constant): only tick directives are read for it, and every tick sets it
-    float pitch = 0;    // tick
-    bool jump = false;  // tick
-    // equivalent mutant (constant): every directive that reads it is made with it set: the reader,
-    //     the recorder, the game state and the tests' own
+    float steer = 0;     // tick
+    float pitch = 0;     // tick
+    bool jump = false;   // tick
     double seconds = 0;  // wait
     std::string text{};  // console
     host::GameMode mode = host::GameMode::menu;
-    // equivalent mutant (flag): every directive that reads it is made with it set: the reader, the
-    //     recorder, the game state and the tests' own
     bool flag = false;  // match ended; local car present
 };
 

@@ -21,8 +21,6 @@ std::string format_directive(const Directive& d) {
     case Kind::console: {
         const std::vector<std::string> words = host::split_words(d.text);
         if (words.empty())
-            // equivalent mutant (return): both are the empty string (the line after the switch,
-            //     which every kind returns from)
             return "";
         // Every word in double quotes, its own quotes and backslashes escaped,
         // so the script reads back exactly the words that were typed: a '#'
@@ -52,8 +50,6 @@ std::string format_directive(const Directive& d) {
     case Kind::load:
         return "load";
     }
-    // equivalent mutant (return): both are the empty string (the line after the switch, which every
-    //     kind returns from)
     return "";
 }
 
@@ -78,8 +74,6 @@ bool SessionWriter::start(const std::filesystem::path& path, std::string& error)
 }
 
 bool SessionWriter::stop(std::string& error) {
-    // equivalent mutant (condition `false`): unprepared, there is nothing to flush and committing
-    //     an unprepared file succeeds with no failure
     if (!file_.is_prepared())
         return true;
     flush_ticks();
@@ -89,25 +83,11 @@ bool SessionWriter::stop(std::string& error) {
 }
 
 void SessionWriter::write(const Directive& d) {
-    // equivalent mutant (condition `false`): unprepared, there is nothing to flush and committing
-    //     an unprepared file succeeds with no failure
     if (!file_.is_prepared())
-        // equivalent mutant (statement): an output that is not prepared takes no bytes, and start
-        //     forgets the ticks gathered before it
         return;
     if (d.kind == Directive::Kind::tick) {
         // The same bits, not just equal values: -0 and 0 stay apart.
-        // equivalent mutant (boundary): a run of no ticks that matches takes the tick's count with
-        //     the same input, as starting a new run does
-        // equivalent mutant (swapped `run_.steer, &d`): memcmp's equality does not depend on the
-        //     order of its two blocks
-        // equivalent mutant (twin `.pitch)`): steer and pitch are both floats: either's size is the
-        //     other's
         if (run_.count > 0 && std::memcmp(&d.steer, &run_.steer, sizeof d.steer) == 0 &&
-            // equivalent mutant (swapped `run_.pitch, &d`): memcmp's equality does not depend on
-            //     the order of its two blocks
-            // equivalent mutant (twin `.steer)`): steer and pitch are both floats: either's size is
-            //     the other's
             std::memcmp(&d.pitch, &run_.pitch, sizeof d.pitch) == 0 && d.jump == run_.jump &&
             run_.count <= kMaxTicks - d.count) {
             run_.count += d.count;
