@@ -30,7 +30,7 @@ void TenMinutesOfPlay(benchmark::State& state) {
                                            (folder / "data").string()};
     for (auto _ : state) {
         std::ostringstream out, err;
-        if (runner::run(args, dir, out, err) != 0)
+        if (padtrail_host::run(args, dir, out, err) != 0)
             state.SkipWithError(err.str().c_str());
     }
     std::filesystem::remove_all(folder);

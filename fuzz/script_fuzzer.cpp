@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream words(input.substr(0, split));
     for (std::string word; std::getline(words, word);)
         args.push_back(word);
-    runner::Options options;
+    padtrail_host::Options options;
     std::ostringstream out, err;
-    const int status = runner::parse_options(args, "Padtrail.so", options, out, err);
+    const int status = padtrail_host::parse_options(args, "Padtrail.so", options, out, err);
     check(status == 0 || status == -1 || status == 2, "an exit status the README names");
     check((status == 2) == !err.str().empty(), "a refusal says why, and only a refusal");
     check(status != 2 || err.str().starts_with("padtrail-host: "), "the program names itself");

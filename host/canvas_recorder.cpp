@@ -1,6 +1,6 @@
 #include "canvas_recorder.h"
 
-#include "text_format.h"
+#include <fmt/format.h>
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "text_format.h"
+#include <fmt/format.h>
 #include "utf8_path.h"
 
 namespace host {

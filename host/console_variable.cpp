@@ -5,7 +5,7 @@
 #include <cstdlib>  // std::strtod
 #include <utility>  // std::exchange
 
-#include "text_format.h"
+#include <fmt/format.h>
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <cstring>  // std::memcpy
 #include <exception>
 
-#include "text_format.h"
+#include <fmt/format.h>
 
 namespace host {
 

@@ -804,13 +804,13 @@ TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {
 }
 
 TEST(LiveCommandLine, TheBackgroundIsAColourAsWebPagesWriteIt) {
-    EXPECT_EQ(tools::parse_background("#00FF00"), 0xFF00FF00u);
-    EXPECT_EQ(tools::parse_background("#a0b1C9"), 0xFFA0B1C9u);
-    EXPECT_EQ(tools::parse_background("#a0b1C9d2"), 0xD2A0B1C9u);
-    EXPECT_EQ(tools::parse_background("transparent"), 0u);
+    EXPECT_EQ(command_line::parse_background("#00FF00"), 0xFF00FF00u);
+    EXPECT_EQ(command_line::parse_background("#a0b1C9"), 0xFFA0B1C9u);
+    EXPECT_EQ(command_line::parse_background("#a0b1C9d2"), 0xD2A0B1C9u);
+    EXPECT_EQ(command_line::parse_background("transparent"), 0u);
     for (const char* bad : {"", "#", "00FF00", "#00FF0", "#00FF00F", "#00FG00", "#-0FF00",
                             " #00FF00", "#00FF00FF0", "Transparent", "none"})
-        EXPECT_FALSE(tools::parse_background(bad)) << bad;
+        EXPECT_FALSE(command_line::parse_background(bad)) << bad;
 }
 
 }  // namespace

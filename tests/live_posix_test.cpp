@@ -200,7 +200,7 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
     unsetenv("TMPDIR");
     const mode_t umask_before = ::umask(0);
     std::string error;
-    tools::ModuleCopy copy;
+    outputs::ModuleCopy copy;
     const bool made = copy.make(PADTRAIL_MODULE, error);
     ::umask(umask_before);
     ASSERT_TRUE(made) << error;
@@ -224,7 +224,7 @@ TEST_F(Live, TheModulesCopyFindsATemporaryFolderThatCanRunIt) {
             return std::distance(begin(fds), end(fds));
         };
         const auto files_before = open_files();
-        tools::ModuleCopy cut_short;
+        outputs::ModuleCopy cut_short;
         EXPECT_FALSE(cut_short.make(PADTRAIL_MODULE, error));
         const std::string name =
             "/padtrail-live-" + std::filesystem::path(PADTRAIL_MODULE).filename().string();

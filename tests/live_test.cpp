@@ -1518,10 +1518,10 @@ TEST_F(Live, ARecordingStartsWithTheWholeStateAndEverySetting) {
     EXPECT_EQ(settings_before_input(f9), 22) << f9;
     EXPECT_NE(f9.find("mode offline\nmatch ended\ncars 2\ncar none\n"), std::string::npos) << f9;
     std::ostringstream host_out, host_err;
-    ASSERT_EQ(runner::run({Path("padtrail-live-recording-1.txt"), "--data", Path("replayed"),
-                           "--trace", Path("replayed.jsonl")},
-                          std::filesystem::path(PADTRAIL_MODULE).parent_path().string(), host_out,
-                          host_err),
+    ASSERT_EQ(padtrail_host::run({Path("padtrail-live-recording-1.txt"), "--data", Path("replayed"),
+                                  "--trace", Path("replayed.jsonl")},
+                                 std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                                 host_out, host_err),
               0)
         << host_err.str();
     EXPECT_EQ(ReadFile(Path("replayed.jsonl")), "");  // the live view drew nothing either
@@ -1839,7 +1839,7 @@ TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
 TEST(ModuleCopy, IsHeldUntilTheLoaderHasIt) {
     namespace fs = std::filesystem;
     std::string error;
-    tools::ModuleCopy copy;
+    outputs::ModuleCopy copy;
     ASSERT_TRUE(copy.make(PADTRAIL_MODULE, error)) << error;
     const fs::path target = copy.path().parent_path() /
                             ("padtrail-live-" + fs::path(PADTRAIL_MODULE).filename().string());

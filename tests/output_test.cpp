@@ -64,7 +64,7 @@ TEST(OutputRule, AnOutputMayNameNoInputNorAnotherOutputUnderAnyName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        tools::OutputRule rule;
+        outputs::OutputRule rule;
         rule.input("the session script", script);
         rule.output("--trace", c.trace);
         rule.output("--log", c.log);
@@ -85,13 +85,13 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWholeAndAbandonedLeavesTheOldOne) {
     const fs::path path = folder.path() / "out.txt";
     std::ofstream(path) << "old";
 
-    tools::OutputFile abandoned;
+    outputs::OutputFile abandoned;
     ASSERT_TRUE(abandoned.prepare(path)) << abandoned.failure();
     abandoned.write("new");
     abandoned.abandon();
     EXPECT_EQ(ReadFile(path), "old");
 
-    tools::OutputFile file;
+    outputs::OutputFile file;
     ASSERT_TRUE(file.prepare(path)) << file.failure();
     file.write("new ");
     file.write("content");
@@ -101,21 +101,21 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWholeAndAbandonedLeavesTheOldOne) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 
     // A place that cannot be written is found before anything is written.
-    tools::OutputFile nowhere;
+    outputs::OutputFile nowhere;
     EXPECT_FALSE(nowhere.prepare(folder.path() / "missing" / "out.txt"));
     EXPECT_FALSE(nowhere.failure().empty());
 }
 
 TEST(OutputFile, UnpreparedItWritesNothingAndDroppedItLeavesNothing) {
     TempFolder folder;
-    tools::OutputFile unprepared;
+    outputs::OutputFile unprepared;
     unprepared.write("text");
     EXPECT_FALSE(unprepared.overwrite(0, "t"));
     EXPECT_FALSE(unprepared.in_place());
     EXPECT_TRUE(unprepared.commit());
     EXPECT_EQ(unprepared.failure(), "");
     {
-        tools::OutputFile dropped;
+        outputs::OutputFile dropped;
         ASSERT_TRUE(dropped.prepare(folder.path() / "dropped.txt"));
         dropped.write("text");
         EXPECT_FALSE(dropped.in_place());
@@ -123,9 +123,9 @@ TEST(OutputFile, UnpreparedItWritesNothingAndDroppedItLeavesNothing) {
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));  // neither the file nor its temporary one
     std::string reason;
-    EXPECT_FALSE(tools::write_whole_file(folder.path() / "missing" / "x.txt", "x", reason));
+    EXPECT_FALSE(outputs::write_whole_file(folder.path() / "missing" / "x.txt", "x", reason));
     EXPECT_NE(reason.find("No such file or directory"), std::string::npos) << reason;
-    EXPECT_TRUE(tools::write_whole_file(folder.path() / "whole.txt", "whole", reason)) << reason;
+    EXPECT_TRUE(outputs::write_whole_file(folder.path() / "whole.txt", "whole", reason)) << reason;
     EXPECT_EQ(ReadFile(folder.path() / "whole.txt"), "whole");
 }
 
@@ -142,7 +142,7 @@ TEST(OutputFile, AFailedWriteIsItsFailureAtOnce) {
     };
     for (bool over : {false, true}) {
         SCOPED_TRACE(over ? "writing over" : "writing on");
-        tools::OutputFile file;
+        outputs::OutputFile file;
         ASSERT_TRUE(file.prepare(path)) << file.failure();
         file.write("new");
         atomic_file::system_calls().write = full;
@@ -168,7 +168,7 @@ TEST(OutputFile, ADeviceThatCannotBeOpenedOrClosedIsItsFailure) {
         failing_calls::Disarm disarm;
         failing_calls::armed().within = "/dev/null";
         failing_calls::armed().close_error = EIO;
-        tools::OutputFile file;
+        outputs::OutputFile file;
         ASSERT_TRUE(file.prepare("/dev/null")) << file.failure();
         file.write("written");
         EXPECT_FALSE(file.commit());
@@ -177,7 +177,7 @@ TEST(OutputFile, ADeviceThatCannotBeOpenedOrClosedIsItsFailure) {
     EXPECT_EXIT(
         {
             setsid();
-            tools::OutputFile file;
+            outputs::OutputFile file;
             const bool ok = file.prepare("/dev/tty") && file.in_place() && !file.commit() &&
                             file.failure() == std::strerror(ENXIO);
             std::fprintf(stderr, "failure: %s\n", file.failure().c_str());
@@ -196,7 +196,7 @@ TEST(OutputFile, InPlaceThroughItsOwnDescriptorOrTheFifoItNames) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
-    tools::OutputFile file;
+    outputs::OutputFile file;
     ASSERT_TRUE(file.prepare("/dev/fd/" + std::to_string(ends[1]))) << file.failure();
     EXPECT_TRUE(file.in_place());
     file.write("abc");
@@ -216,7 +216,7 @@ TEST(OutputFile, InPlaceThroughItsOwnDescriptorOrTheFifoItNames) {
     ASSERT_EQ(pipe(ends), 0);
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     {
-        tools::OutputFile unfinished;
+        outputs::OutputFile unfinished;
         ASSERT_TRUE(unfinished.prepare("/dev/fd/" + std::to_string(ends[1])));
         unfinished.write("abc");
     }
@@ -272,7 +272,7 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
     };
     const auto open_before = descriptors();
     {
-        tools::ScratchFolder live, other;
+        outputs::ScratchFolder live, other;
         std::string error;
         ASSERT_TRUE(live.create("padtrail-x", error)) << error;
         const fs::path first = live.path();
@@ -304,15 +304,15 @@ TEST(ScratchFolder, ItsOwnGoesAtTheEndAndSoDoesOneAKilledRunLeft) {
     // No TMPDIR, or an empty one: the system's.
     for (const char* none : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
         none ? setenv("TMPDIR", none, 1) : unsetenv("TMPDIR");
-        EXPECT_EQ(tools::temporary_folders(), std::vector<fs::path>{"/tmp"});
+        EXPECT_EQ(platform::temporary_folders(), std::vector<fs::path>{"/tmp"});
     }
     // The program's own folder, where the system cannot say where the program
     // is: the current one.
-    EXPECT_EQ(tools::program_folder(), fs::canonical("/proc/self/exe").parent_path());
+    EXPECT_EQ(platform::program_folder(), fs::canonical("/proc/self/exe").parent_path());
     failing_calls::Disarm disarm;
     failing_calls::armed().within = "/proc/self/exe";
     failing_calls::armed().resolve_error = ENOENT;
-    EXPECT_EQ(tools::program_folder(), ".");
+    EXPECT_EQ(platform::program_folder(), ".");
 }
 #endif
 
@@ -343,7 +343,7 @@ TEST(ScratchFolder, WhereItCannotBeMadeItSaysWhyAndLeavesNothing) {
         failing_calls::Disarm disarm;
         failing_calls::armed().within = tmp;
         row.arm(failing_calls::armed());
-        tools::ScratchFolder scratch;
+        outputs::ScratchFolder scratch;
         std::string error;
         EXPECT_FALSE(scratch.create("padtrail-x", error));
         EXPECT_EQ(error, row.error);
@@ -370,10 +370,10 @@ TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
     std::ofstream(stale) << "left by a killed run";
     const OwnTemporaryFolder temporary(tmp.string());
     {
-        tools::ModuleCopy unused;  // never made: nothing to let go
+        outputs::ModuleCopy unused;  // never made: nothing to let go
     }
     {
-        tools::ModuleCopy copy;
+        outputs::ModuleCopy copy;
         std::string error;
         ASSERT_TRUE(copy.make(module, error)) << error;
         EXPECT_EQ(copy.path().parent_path(), tmp);
@@ -389,7 +389,7 @@ TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
     failing_calls::Disarm disarm;
     failing_calls::armed().within = "/";
     failing_calls::armed().create_error = EACCES;
-    tools::ModuleCopy copy;
+    outputs::ModuleCopy copy;
     std::string error;
     EXPECT_FALSE(copy.make(module, error));
     EXPECT_EQ(error, "cannot copy it to a temporary folder: " + tmp.string() + ": " +
@@ -411,7 +411,7 @@ TEST(ModuleCopy, APrivateCopyWhereItCanRunAndNothingLeftHeld) {
 TEST(Progress, ShowsAfterASecondRedrawsInPlaceAndClearsItsLine) {
     std::ostringstream terminal;
     {
-        tools::Progress progress(terminal, true, "padtrail-host", 200);
+        messages::Progress progress(terminal, true, "padtrail-host", 200);
         EXPECT_FALSE(progress.due());
         progress.update(10, "frame 1 of 20");
         EXPECT_EQ(terminal.str(), "");
@@ -442,8 +442,8 @@ TEST(Progress, ShowsAfterASecondRedrawsInPlaceAndClearsItsLine) {
     for (const bool enabled : {true, false}) {
         std::ostringstream line;
         {
-            tools::Progress progress(line, enabled, "work", enabled ? 4 : 0);
-            tools::Progress none(line, enabled, "none", 0);
+            messages::Progress progress(line, enabled, "work", enabled ? 4 : 0);
+            messages::Progress none(line, enabled, "none", 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1010));
             progress.update(2);
             none.update(0);
@@ -468,25 +468,25 @@ TEST(Interrupts, ASecondSignalRemovesTheRegisteredTemporaryFilesAndEnds) {
         std::ofstream(path) << "temporary";
     const pid_t child = fork();
     if (child == 0) {
-        tools::catch_interrupts();
+        outputs::catch_interrupts();
         // Slots let go beside one still held: the first slot taken again and
         // again, at last by a shorter name; another not taken again.
-        tools::register_temporary(kept);
-        tools::register_temporary(first);
-        tools::register_temporary(lone);
-        tools::unregister_temporary(lone);
-        tools::unregister_temporary(kept);
+        outputs::register_temporary(kept);
+        outputs::register_temporary(first);
+        outputs::register_temporary(lone);
+        outputs::unregister_temporary(lone);
+        outputs::unregister_temporary(kept);
         // Outputs written and done with, or dropped, hold no slot, however
         // many there were.
         for (int i = 0; i < 40; ++i) {
-            tools::OutputFile done, dropped;
+            outputs::OutputFile done, dropped;
             if (!done.prepare(folder.path() / "done.txt") || !done.commit() ||
                 !dropped.prepare(folder.path() / "dropped.txt"))
                 _exit(5);
         }
-        tools::register_temporary(second);
+        outputs::register_temporary(second);
         std::raise(SIGTERM);
-        if (tools::interrupted() != SIGTERM || !fs::exists(first))
+        if (outputs::interrupted() != SIGTERM || !fs::exists(first))
             _exit(3);
         std::raise(SIGTERM);
         _exit(4);  // still alive
@@ -531,7 +531,7 @@ TEST(Terminal, StandardErrorIsOneOnlyWhenItIs) {
     const int saved = dup(2);
     auto is_terminal = [](int fd) {
         dup2(fd, 2);
-        return tools::stderr_is_terminal();
+        return platform::stderr_is_terminal();
     };
     const int to_file = open(file.c_str(), O_WRONLY | O_CREAT, 0600);
     const int to_null = open(null_device, O_WRONLY);

@@ -375,13 +375,13 @@ TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
     auto run_in_bin = [&] {
         out.str("");
         err.str("");
-        return runner::run(
+        return padtrail_host::run(
             {Path("session.txt"), "--data", Path("data"), "--trace", Path("trace.jsonl")},
             bin.string(), out, err);
     };
     auto padtrail_host_help = [&](const fs::path& folder) {
         out.str("");
-        return runner::run({"--help"}, folder.string(), out, err);
+        return padtrail_host::run({"--help"}, folder.string(), out, err);
     };
     // Neither: the one beside the program is named, as a build tree's is.
     EXPECT_EQ(run_in_bin(), 1);
@@ -445,7 +445,7 @@ TEST_F(Runner, WithoutPluginTheModuleBesideTheProgramElseTheInstalledOne) {
     fs::permissions(bin, fs::perms(0777));
     out.str("");
     err.str("");
-    EXPECT_EQ(runner::run(
+    EXPECT_EQ(padtrail_host::run(
                   {Path("session.txt"), "--data", Path("data"), "--plugin", (bin / name).string()},
                   bin.string(), out, err),
               0);

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "plugin_fixture.h"
 #include "printable.h"
-#include "session_apply.h"
+#include "player.h"
 #include "session_script.h"
 #include "session_writer.h"
 
@@ -44,7 +48,7 @@ TEST(Printable, EscapesEachCharacterOnceAndStopsAtTheTextsEnd) {
          "\\u{034F}\\u{FE0F}\\u{3164}\\u{115F}\\u{FFA0}\\u{180B}\\u{17B4}\\u{E0100}"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(tools::printable(row.text), row.shown) << row.shown;
+        EXPECT_EQ(messages::printable(row.text), row.shown) << row.shown;
 }
 
 TEST(SessionScript, WhatTheWriterWritesReadsBackAsTheSameDirective) {
@@ -191,7 +195,27 @@ TEST(SessionScript, TheWriterCollapsesRunsOfOneInputAndWritesOnlyWhenStopped) {
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
-TEST(SessionScript, ApplyChangesTheHostAndTheGameStateReplaysItself) {
+// A program's own part of a script, as the player hands it over.
+struct RecordedStage : script::Stage {
+    std::vector<std::string> calls;
+    int stop_after_ticks = -1;  // the tick (from 0) at which `ticked` says stop
+    bool loads = true;
+    bool ticked(const Directive&, int index) override {
+        calls.push_back(fmt::format("tick {}", index));
+        return index != stop_after_ticks;
+    }
+    bool frame(const Directive& d) override {
+        calls.push_back("frame " + d.name);
+        return true;
+    }
+    bool load() override {
+        calls.push_back("load");
+        return loads;
+    }
+    void unload() override { calls.push_back("unload"); }
+};
+
+TEST(SessionScript, ThePlayerChangesTheHostAndTheGameStateReplaysItself) {
     TempFolder data;
     host::Host played(data.path() / "played");
     played.game.mode = host::GameMode::offline;
@@ -200,19 +224,43 @@ TEST(SessionScript, ApplyChangesTheHostAndTheGameStateReplaysItself) {
     played.game.local_car_present = false;
 
     host::Host fresh(data.path() / "fresh");
+    RecordedStage stage;
     for (const Directive& d : script::game_state(played.game))
-        EXPECT_TRUE(script::apply(d, fresh)) << script::format_directive(d);
+        EXPECT_TRUE(script::play(d, fresh, stage)) << script::format_directive(d);
     EXPECT_EQ(fresh.game.mode, host::GameMode::offline);
     EXPECT_TRUE(fresh.game.match_ended());
     EXPECT_EQ(fresh.game.car_count, 3);
     EXPECT_FALSE(fresh.game.local_car_present);
 
     const double before = fresh.game.clock();
-    EXPECT_TRUE(script::apply(Directive{.kind = Kind::wait, .seconds = 0.5}, fresh));
+    EXPECT_TRUE(script::play(Directive{.kind = Kind::wait, .seconds = 0.5}, fresh, stage));
     EXPECT_DOUBLE_EQ(fresh.game.clock(), before + 0.5);
-    // What needs a program's own pictures or module is left to it.
-    for (Kind kind : {Kind::frame, Kind::unload, Kind::load})
-        EXPECT_FALSE(script::apply(Directive{.kind = kind}, fresh));
+    EXPECT_TRUE(stage.calls.empty());
+}
+
+TEST(SessionScript, ThePlayerHandsEachTickFrameAndLoadToTheProgram) {
+    TempFolder data;
+    host::Host host(data.path());
+    RecordedStage stage;
+    const double before = host.game.clock();
+    EXPECT_TRUE(script::play(Directive{.kind = Kind::tick, .count = 3, .steer = 0.5f, .pitch = -1},
+                             host, stage));
+    EXPECT_DOUBLE_EQ(host.game.clock(), before + 3 * host::kTickSeconds);
+    EXPECT_EQ(host.game.local_input.Steer, 0.5f);
+    EXPECT_EQ(host.game.local_input.Pitch, -1.0f);
+    EXPECT_TRUE(script::play(Directive{.kind = Kind::frame, .count = 2, .name = "a"}, host, stage));
+    EXPECT_TRUE(script::play(Directive{.kind = Kind::unload}, host, stage));
+    EXPECT_TRUE(script::play(Directive{.kind = Kind::load}, host, stage));
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"tick 0", "tick 1", "tick 2", "frame a",
+                                                     "frame a", "unload", "load"}));
+
+    // The program stops a directive (an interrupt), or its module does not load.
+    stage.calls.clear();
+    stage.stop_after_ticks = 1;
+    stage.loads = false;
+    EXPECT_FALSE(script::play(Directive{.kind = Kind::tick, .count = 5}, host, stage));
+    EXPECT_FALSE(script::play(Directive{.kind = Kind::load}, host, stage));
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"tick 0", "tick 1", "load"}));
 }
 
 }  // namespace

@@ -112,10 +112,10 @@ class Live : public ::testing::Test {
     // same trace as the live session's.
     void ExpectTheRecordingReplaysTheSame() {
         std::ostringstream host_out, host_err;
-        ASSERT_EQ(runner::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
-                               Path("replayed.jsonl"), "--screen", "1280x720"},
-                              std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
-                              host_out, host_err),
+        ASSERT_EQ(padtrail_host::run({Path("recording.txt"), "--data", Path("replayed"), "--trace",
+                                      Path("replayed.jsonl"), "--screen", "1280x720"},
+                                     std::filesystem::path(PADTRAIL_MODULE).parent_path().string(),
+                                     host_out, host_err),
                   0)
             << host_err.str();
         const std::string live = ReadFile(Path("live.jsonl"));

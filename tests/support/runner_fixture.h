@@ -50,7 +50,7 @@ class Runner : public ::testing::Test {
         out.str("");
         err.str("");
         const std::string dir = std::filesystem::path(PADTRAIL_MODULE).parent_path().string();
-        return runner::run(args, dir, out, err);
+        return padtrail_host::run(args, dir, out, err);
     }
     // Runs `script` with the data folder and a log in the temporary folder.
     int RunScript(const std::string& script, std::vector<std::string> more = {}) {

@@ -5,7 +5,7 @@
 #include "command_line.h"  // kMaxScreenSide
 #include "pre_run_check.h"
 
-namespace runner {
+namespace padtrail_host {
 
 std::optional<pictures::Crop> view_region(const host::Frame& frame) {
     Vector2 position{};
@@ -35,7 +35,7 @@ bool AnimationAssembly::Sink::overwrite(std::uint64_t offset, std::string_view b
     return file_.in_place() ? held_.overwrite(offset, bytes) : file_.overwrite(offset, bytes);
 }
 
-AnimationAssembly::AnimationAssembly(tools::OutputFile& file, const std::filesystem::path& path,
+AnimationAssembly::AnimationAssembly(outputs::OutputFile& file, const std::filesystem::path& path,
                                      std::optional<pictures::Crop> crop, Vector2 screen,
                                      std::uint32_t background, std::vector<std::string>& failures)
     : file_(file), path_(path), crop_(crop), background_(background), screen_(screen),
@@ -73,7 +73,7 @@ void AnimationAssembly::add_picture(const pictures::Image& image, long long cloc
 }
 
 void AnimationAssembly::fail(const std::string& reason) {
-    failures_.push_back(tools::cannot_write("--animation", path_, reason));
+    failures_.push_back(command_line::cannot_write("--animation", path_, reason));
     failed_ = true;
     file_.abandon();
 }
@@ -101,7 +101,7 @@ void AnimationAssembly::finish(long long clock_ms) {
     }
     sink_.write_held();
     if (!file_.commit())
-        failures_.push_back(tools::cannot_write("--animation", path_, file_.failure()));
+        failures_.push_back(command_line::cannot_write("--animation", path_, file_.failure()));
 }
 
-}  // namespace runner
+}  // namespace padtrail_host

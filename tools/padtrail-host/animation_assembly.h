@@ -12,7 +12,7 @@
 #include "canvas_recorder.h"
 #include "output_file.h"
 
-namespace runner {
+namespace padtrail_host {
 
 // The plugin's view and a margin around it, from the frame's outline: where
 // a picture looks when --crop does not say. None when the frame drew no view.
@@ -22,7 +22,7 @@ class AnimationAssembly {
   public:
     // Into `file` (prepared, or not asked for), named `path` in messages,
     // which go to `failures`.
-    AnimationAssembly(tools::OutputFile& file, const std::filesystem::path& path,
+    AnimationAssembly(outputs::OutputFile& file, const std::filesystem::path& path,
                       std::optional<pictures::Crop> crop, Vector2 screen, std::uint32_t background,
                       std::vector<std::string>& failures);
 
@@ -40,20 +40,20 @@ class AnimationAssembly {
     // (a device, a FIFO) cannot go back: it gets them whole at the end.
     class Sink : public pictures::AnimationSink {
       public:
-        explicit Sink(tools::OutputFile& file) : file_(file) {}
+        explicit Sink(outputs::OutputFile& file) : file_(file) {}
         void write(std::string_view bytes) override;
         bool overwrite(std::uint64_t offset, std::string_view bytes) override;
         void write_held() { file_.write(held_.bytes()); }
 
       private:
-        tools::OutputFile& file_;
+        outputs::OutputFile& file_;
         pictures::AnimationBytes held_;
     };
 
     void add_picture(const pictures::Image& image, long long clock_ms);
     void fail(const std::string& reason);
 
-    tools::OutputFile& file_;
+    outputs::OutputFile& file_;
     std::filesystem::path path_;
     std::optional<pictures::Crop> crop_;
     std::uint32_t background_;
@@ -66,4 +66,4 @@ class AnimationAssembly {
     std::optional<long long> origin_;
 };
 
-}  // namespace runner
+}  // namespace padtrail_host

@@ -9,7 +9,7 @@
 #include "background_colour.h"
 #include "exit_status.h"
 
-namespace runner {
+namespace padtrail_host {
 
 namespace {
 
@@ -54,30 +54,31 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     CLI::App app(kDescription, "padtrail-host");
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("padtrail-host ") + PADTRAIL_VERSION);
-    tools::add_path_option(app, "SESSION", options.session,
-                           "a session script (default: the built-in demo)")
+    command_line::add_path_option(app, "SESSION", options.session,
+                                  "a session script (default: the built-in demo)")
         ->type_name("FILE");
-    tools::add_common_options(app, options, default_plugin.string(),
-                              "padtrail-data; the demo's: a fresh one in its picture folder");
+    command_line::add_common_options(
+        app, options, default_plugin.string(),
+        "padtrail-data; the demo's: a fresh one in its picture folder");
     std::string screen;
     app.add_option("--screen", screen,
                    fmt::format("the screen size the game reports (default 1920x1080; at most {} "
                                "on a side and {}x{} in all)",
-                               kMaxScreenSide, kMaxScreenSide, tools::kMaxScreenShortSide))
+                               kMaxScreenSide, kMaxScreenSide, command_line::kMaxScreenShortSide))
         ->option_text("WxH");
-    tools::add_path_option(app, "--png-dir", options.png_dir,
-                           "write every frame as DIR/frame-NNNNNN.png")
+    command_line::add_path_option(app, "--png-dir", options.png_dir,
+                                  "write every frame as DIR/frame-NNNNNN.png")
         ->option_text("DIR");
-    tools::add_path_option(app, "--log", options.log, "write exactly the plugin's log lines")
+    command_line::add_path_option(app, "--log", options.log, "write exactly the plugin's log lines")
         ->option_text("FILE");
-    tools::add_path_option(app, "--settings-png", options.settings_png,
-                           "a picture of the plugin's settings page at the end")
+    command_line::add_path_option(app, "--settings-png", options.settings_png,
+                                  "a picture of the plugin's settings page at the end")
         ->option_text("FILE");
-    tools::add_path_option(app, "--settings-text", options.settings_text,
-                           "the settings page's text, as Dear ImGui logs it, at the end")
+    command_line::add_path_option(app, "--settings-text", options.settings_text,
+                                  "the settings page's text, as Dear ImGui logs it, at the end")
         ->option_text("FILE");
 
-    tools::add_path_option(
+    command_line::add_path_option(
         app, "--animation", options.animation,
         "the frames as one animated picture (lossless animated WebP), cropped to the "
         "plugin's view unless --crop says otherwise")
@@ -95,41 +96,41 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
             ->option_text("COLOUR");
 
     options.plugin = default_plugin;
-    if (const int status = tools::parse_command_line(app, args, out, err, "session script"))
+    if (const int status = command_line::parse_command_line(app, args, out, err, "session script"))
         return status;
-    if (!screen.empty() &&
-        !tools::parse_size(screen, {1, 1}, kMaxScreenSide, kMaxScreenPixels, options.screen)) {
+    if (!screen.empty() && !command_line::parse_size(screen, {1, 1}, kMaxScreenSide,
+                                                     kMaxScreenPixels, options.screen)) {
         err << fmt::format("padtrail-host: --screen takes WIDTHxHEIGHT, like 1920x1080, at "
                            "most {} on a side and {}x{} in all\n",
-                           kMaxScreenSide, kMaxScreenSide, tools::kMaxScreenShortSide);
-        return tools::kExitUsage;
+                           kMaxScreenSide, kMaxScreenSide, command_line::kMaxScreenShortSide);
+        return command_line::kExitUsage;
     }
     if (!crop.empty()) {
         pictures::Crop region;
         if (!parse_crop(crop, region)) {
             err << "padtrail-host: --crop takes X,Y,WIDTH,HEIGHT, like 100,100,400,400, with the "
                    "size as --screen allows\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
         // A region beside the screen would show nothing at all.
         if (region.x >= options.screen.X || region.y >= options.screen.Y ||
             region.x + region.width <= 0 || region.y + region.height <= 0) {
             err << "padtrail-host: --crop " << crop << " lies outside the " << options.screen.X
                 << "x" << options.screen.Y << " screen\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
         options.crop = region;
     }
     if (background_option->count() > 0) {
-        const std::optional<std::uint32_t> colour = tools::parse_background(background);
+        const std::optional<std::uint32_t> colour = command_line::parse_background(background);
         if (!colour) {
             err << "padtrail-host: --background takes transparent, #RRGGBB or #RRGGBBAA, like "
                    "#00FF00\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
         options.background = *colour;
     }
     return 0;
 }
 
-}  // namespace runner
+}  // namespace padtrail_host

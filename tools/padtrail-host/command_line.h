@@ -11,12 +11,12 @@
 #include "raster.h"
 #include "common_options.h"
 
-namespace runner {
+namespace padtrail_host {
 
-using tools::kMaxScreenPixels;
-using tools::kMaxScreenSide;
+using command_line::kMaxScreenPixels;
+using command_line::kMaxScreenSide;
 
-struct Options : tools::CommonOptions {
+struct Options : command_line::CommonOptions {
     std::optional<std::filesystem::path> session;
     Vector2 screen{1920, 1080};
     std::optional<std::filesystem::path> png_dir;
@@ -34,4 +34,4 @@ struct Options : tools::CommonOptions {
 int parse_options(const std::vector<std::string>& args, const std::filesystem::path& default_plugin,
                   Options& options, std::ostream& out, std::ostream& err);
 
-}  // namespace runner
+}  // namespace padtrail_host

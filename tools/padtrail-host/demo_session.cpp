@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace runner {
+namespace padtrail_host {
 
 using script::Directive;
 
@@ -53,4 +53,4 @@ std::vector<Directive> demo_session() {
     return demo;
 }
 
-}  // namespace runner
+}  // namespace padtrail_host

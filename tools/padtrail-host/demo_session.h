@@ -4,7 +4,7 @@
 
 #include "session_script.h"
 
-namespace runner {
+namespace padtrail_host {
 
 // The built-in demo: a few seconds of smooth stick motion showing each feature
 // once, in order: the live trail, the view frozen after a jump, the freeze
@@ -23,4 +23,4 @@ inline constexpr DemoStill kDemoStills[] = {
     {"colours", "the live trail in colours of its own (pdt_color_default_start and _end)"},
 };
 
-}  // namespace runner
+}  // namespace padtrail_host

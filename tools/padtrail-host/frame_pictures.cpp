@@ -10,7 +10,7 @@
 #include "output_file.h"
 #include "printable.h"
 
-namespace runner {
+namespace padtrail_host {
 
 namespace fs = std::filesystem;
 
@@ -80,7 +80,7 @@ std::string frame_picture_name(long long index) {
 
 std::optional<std::string> picture_conflict(const fs::path& folder,
                                             const std::vector<script::Directive>& directives,
-                                            const tools::OutputRule& rule) {
+                                            const outputs::OutputRule& rule) {
     // The names the session writes, as ranges of frame numbers and named
     // stills: a session of millions of frames is not spelled out.
     struct Range {
@@ -108,18 +108,18 @@ std::optional<std::string> picture_conflict(const fs::path& folder,
             return number >= range.first && number <= range.last;
         });
     };
-    const fs::path place = tools::landing_place(folder);
+    const fs::path place = outputs::landing_place(folder);
     for (const auto& [what, path] : rule.named()) {
-        const fs::path landing = tools::landing_place(path);
+        const fs::path landing = outputs::landing_place(path);
         if (landing.parent_path() == place && written(landing.filename().string()))
             return fmt::format("--png-dir would write {} over {} ({})",
-                               tools::printable(landing.filename().string()), what,
-                               tools::printable(path.string()));
+                               messages::printable(landing.filename().string()), what,
+                               messages::printable(path.string()));
     }
     return std::nullopt;
 }
 
-bool remove_old_frames(const fs::path& folder, const tools::OutputRule& rule, std::ostream& out,
+bool remove_old_frames(const fs::path& folder, const outputs::OutputRule& rule, std::ostream& out,
                        std::ostream& err) {
     std::error_code error;
     int removed = 0;
@@ -131,7 +131,7 @@ bool remove_old_frames(const fs::path& folder, const tools::OutputRule& rule, st
         if (error)
             break;
     }
-    const std::string shown = tools::printable(folder.string());
+    const std::string shown = messages::printable(folder.string());
     if (error) {
         err << "padtrail-host: cannot clear " << shown << ": " << error.message() << "\n";
         return false;
@@ -142,4 +142,4 @@ bool remove_old_frames(const fs::path& folder, const tools::OutputRule& rule, st
     return true;
 }
 
-}  // namespace runner
+}  // namespace padtrail_host

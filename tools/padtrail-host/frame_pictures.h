@@ -13,7 +13,7 @@
 #include "output_rule.h"
 #include "session_script.h"
 
-namespace runner {
+namespace padtrail_host {
 
 // `png` (a whole PNG file) with the mark added after its header.
 std::string marked_picture(const std::string& png);
@@ -27,11 +27,11 @@ std::string frame_picture_name(long long index);
 // `folder` would overwrite, said plainly.
 std::optional<std::string> picture_conflict(const std::filesystem::path& folder,
                                             const std::vector<script::Directive>& directives,
-                                            const tools::OutputRule& rule);
+                                            const outputs::OutputRule& rule);
 
 // Removes the frame pictures an earlier run wrote into `folder` (marked, named
 // frame-NNNNNN.png, neither read nor written by this run) and says how many.
-bool remove_old_frames(const std::filesystem::path& folder, const tools::OutputRule& rule,
+bool remove_old_frames(const std::filesystem::path& folder, const outputs::OutputRule& rule,
                        std::ostream& out, std::ostream& err);
 
-}  // namespace runner
+}  // namespace padtrail_host

@@ -7,11 +7,11 @@
 #include "terminal.h"
 
 int main(int argc, char** argv) {
-    tools::catch_interrupts();
-    const int status =
-        runner::run(tools::program_arguments(argc, argv), tools::program_folder().string(),
-                    std::cout, std::cerr, tools::stderr_is_terminal());
-    if (tools::interrupted())
-        tools::die_of_interrupt();
+    outputs::catch_interrupts();
+    const int status = padtrail_host::run(platform::program_arguments(argc, argv),
+                                          platform::program_folder().string(), std::cout, std::cerr,
+                                          platform::stderr_is_terminal());
+    if (outputs::interrupted())
+        outputs::die_of_interrupt();
     return status;
 }

@@ -11,10 +11,10 @@
 #include "printable.h"
 #include "system_file.h"
 #include "raster.h"
-#include "session_apply.h"
+#include "player.h"
 #include "settings_picture.h"
 
-namespace runner {
+namespace padtrail_host {
 
 namespace fs = std::filesystem;
 using script::Directive;
@@ -31,7 +31,7 @@ long long clock_ms(const host::Game& game) {
 
 }  // namespace
 
-std::vector<tools::Output> output_table(const Options& options, OutputFiles& files) {
+std::vector<command_line::Output> output_table(const Options& options, OutputFiles& files) {
     return {{"--trace", options.trace, &files.trace},
             {"--log", options.log, &files.log},
             {"--settings-png", options.settings_png, &files.settings_png},
@@ -55,19 +55,19 @@ Session::Session(const Options& options, std::ostream& out, std::ostream& err, b
     // The plugin's log goes to stdout, but to stderr when an output is written
     // there: a program reading a trace from a pipe reads nothing else.
     std::ostream* log = &out_;
-    for (const tools::Output& output : outputs_)
+    for (const command_line::Output& output : outputs_)
         if (output.path && atomic_file::system::is_standard_output(*output.path))
             log = &err_;
     host_.console.echo = [this, log](const std::string& line) {
         if (progress_)
             progress_->clear();  // a line of its own, not after the progress
-        *log << tools::printable(line, 300) << "\n";
+        *log << messages::printable(line, 300) << "\n";
     };
 }
 
 int Session::run(const std::vector<Directive>& directives) {
     if (!load())
-        return tools::kExitFailure;
+        return command_line::kExitFailure;
 
     for (const Directive& d : directives) {
         if (d.kind == Directive::Kind::tick)
@@ -75,13 +75,14 @@ int Session::run(const std::vector<Directive>& directives) {
         else if (d.kind == Directive::Kind::frame)
             frames_total_ += d.count;
     }
-    tools::Progress progress(err_, show_progress_, "padtrail-host",
-                             ticks_total_ + frames_total_ * frame_units());
+    messages::Progress progress(err_, show_progress_, "padtrail-host",
+                                ticks_total_ + frames_total_ * frame_units());
     progress_ = &progress;
     for (const Directive& d : directives) {
-        if (!step(d) || tools::interrupted()) {
+        if (!script::play(d, host_, *this) || outputs::interrupted()) {
             progress_ = nullptr;
-            return tools::interrupted() ? tools::kExitInterrupted : tools::kExitFailure;
+            return outputs::interrupted() ? command_line::kExitInterrupted
+                                          : command_line::kExitFailure;
         }
         show_progress();
     }
@@ -91,7 +92,7 @@ int Session::run(const std::vector<Directive>& directives) {
 }
 
 void Session::failed(const char* option, const fs::path& path, const std::string& reason) {
-    failures_.push_back(tools::cannot_write(option, path, reason));
+    failures_.push_back(command_line::cannot_write(option, path, reason));
 }
 
 // The line says what is done of what; its text is made only when it is drawn,
@@ -107,49 +108,40 @@ bool Session::load() {
     std::string error;
     plugin_ = host_.load(options_.plugin, error);
     if (!plugin_)
-        err_ << "padtrail-host: cannot load the plugin: " << tools::printable(error, 500) << "\n";
+        err_ << "padtrail-host: cannot load the plugin: " << messages::printable(error, 500)
+             << "\n";
     return plugin_ != nullptr;
 }
 
-bool Session::step(const Directive& d) {
-    switch (d.kind) {
-    case Directive::Kind::tick:
-        for (int i = 0; i < d.count; ++i) {
-            script::apply(d, host_);
-            ++ticks_done_;
-            if ((i & 0xFFF) == 0xFFF) {
-                if (tools::interrupted())
-                    return false;
-                show_progress();
-            }
-        }
-        return true;
-    case Directive::Kind::frame:
-        for (int i = 0; i < d.count; ++i) {
-            frame(d);
-            ++frames_done_;
-            if (tools::interrupted())
-                return false;
-            show_progress();
-        }
-        return true;
-    case Directive::Kind::unload:
-        host_.unload(plugin_);
-        plugin_ = nullptr;
-        return true;
-    case Directive::Kind::load:
-        return load();
-    default:
-        script::apply(d, host_);
-        return true;
+bool Session::ticked(const Directive&, int index) {
+    ++ticks_done_;
+    if ((index & 0xFFF) == 0xFFF) {
+        if (outputs::interrupted())
+            return false;
+        show_progress();
     }
+    return true;
+}
+
+bool Session::frame(const Directive& d) {
+    draw_frame(d);
+    ++frames_done_;
+    if (outputs::interrupted())
+        return false;
+    show_progress();
+    return true;
+}
+
+void Session::unload() {
+    host_.unload(plugin_);
+    plugin_ = nullptr;
 }
 
 std::int64_t Session::frame_units() const {
     return options_.png_dir || files_.animation.is_prepared() ? kPictureUnits : 1;
 }
 
-void Session::frame(const Directive& d) {
+void Session::draw_frame(const Directive& d) {
     const host::Frame frame = host_.game.frame();
     if (files_.trace.is_prepared())
         files_.trace.write(host::trace_lines(frame));
@@ -167,15 +159,15 @@ void Session::frame(const Directive& d) {
                               (d.name.empty() ? frame_picture_name(frame.index) : d.name + ".png");
         std::string bytes, error;
         if (!pictures::encode_png(image, bytes, error) ||
-            !tools::write_whole_file(path, marked_picture(bytes), error)) {
+            !outputs::write_whole_file(path, marked_picture(bytes), error)) {
             failed("--png-dir", path, error);
             pictures_failed_ = true;  // one message, not one a frame
         }
     }
 }
 
-void Session::commit(tools::OutputFile& file) {
-    for (const tools::Output& output : outputs_)
+void Session::commit(outputs::OutputFile& file) {
+    for (const command_line::Output& output : outputs_)
         if (output.file == &file && file.is_prepared() && !file.commit())
             failed(output.option, *output.path, file.failure());
 }
@@ -203,7 +195,7 @@ void Session::write_settings_page() {
             commit(files_.settings_png);
         } else {
             failures_.push_back("--settings-png: cannot make the settings picture: " +
-                                tools::printable(error));
+                                messages::printable(error));
             files_.settings_png.abandon();
         }
     }
@@ -230,4 +222,4 @@ int Session::finish() {
     return failures_.empty() ? 0 : 1;
 }
 
-}  // namespace runner
+}  // namespace padtrail_host

@@ -14,43 +14,48 @@
 #include "plugin_host.h"
 #include "pre_run_check.h"
 #include "progress.h"
+#include "player.h"
 #include "session_script.h"
 
-namespace runner {
+namespace padtrail_host {
 
 // The files a run writes, each claimed before the session and put in place
 // at its end.
 struct OutputFiles {
-    tools::OutputFile trace;
-    tools::OutputFile log;
-    tools::OutputFile settings_png;
-    tools::OutputFile settings_text;
-    tools::OutputFile animation;
+    outputs::OutputFile trace;
+    outputs::OutputFile log;
+    outputs::OutputFile settings_png;
+    outputs::OutputFile settings_text;
+    outputs::OutputFile animation;
 };
 
 // The run's outputs with the options that name them: one table for the
 // output rule, the claims and the commits.
-std::vector<tools::Output> output_table(const Options& options, OutputFiles& files);
+std::vector<command_line::Output> output_table(const Options& options, OutputFiles& files);
 
-class Session {
+class Session : private script::Stage {
   public:
     // `files`: claimed, as output_table names them.
     Session(const Options& options, std::ostream& out, std::ostream& err, bool show_progress,
             OutputFiles& files);
 
-    // 0, 1 when anything failed (said on err), or tools::kExitInterrupted.
+    // 0, 1 when anything failed (said on err), or command_line::kExitInterrupted.
     int run(const std::vector<script::Directive>& directives);
 
   private:
     // An output that failed: the session goes on and the others are written;
     // the exit status says it at the end.
     void failed(const char* option, const std::filesystem::path& path, const std::string& reason);
-    bool load();
-    bool step(const script::Directive& d);
+    // What the script's player leaves to this program: the progress and
+    // the interrupt's check between ticks, each frame's pictures, the module.
+    bool ticked(const script::Directive& d, int index) override;
+    bool frame(const script::Directive& d) override;
+    bool load() override;
+    void unload() override;
     void show_progress();
     std::int64_t frame_units() const;
-    void frame(const script::Directive& d);
-    void commit(tools::OutputFile& file);
+    void draw_frame(const script::Directive& d);
+    void commit(outputs::OutputFile& file);
     void write_settings_page();
     int finish();
 
@@ -59,15 +64,15 @@ class Session {
     std::ostream& err_;
     bool show_progress_;
     OutputFiles& files_;
-    std::vector<tools::Output> outputs_;
+    std::vector<command_line::Output> outputs_;
     std::vector<std::string> failures_;
     AnimationAssembly animation_;
     host::Host host_;
     host::LoadedPlugin* plugin_ = nullptr;
-    tools::Progress* progress_ = nullptr;
+    messages::Progress* progress_ = nullptr;
     bool pictures_failed_ = false;
     std::int64_t ticks_done_ = 0, ticks_total_ = 0;
     std::int64_t frames_done_ = 0, frames_total_ = 0;
 };
 
-}  // namespace runner
+}  // namespace padtrail_host

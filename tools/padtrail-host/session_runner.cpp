@@ -18,7 +18,7 @@
 #include "session.h"
 #include "session_writer.h"
 
-namespace runner {
+namespace padtrail_host {
 
 namespace fs = std::filesystem;
 using script::Directive;
@@ -43,14 +43,14 @@ bool claim_folder(const fs::path& folder, std::ostream& err) {
     fs::create_directories(folder, error);
     std::string reason = error ? error.message() : "";
     if (reason.empty()) {
-        tools::OutputFile probe;
+        outputs::OutputFile probe;
         if (!probe.prepare(folder / "padtrail-probe"))
             reason = probe.failure();
     }
     if (reason.empty())
         return true;
-    err << "padtrail-host: --png-dir: cannot write in " << tools::printable(folder.string()) << ": "
-        << reason << "\n";
+    err << "padtrail-host: --png-dir: cannot write in " << messages::printable(folder.string())
+        << ": " << reason << "\n";
     return false;
 }
 
@@ -60,10 +60,11 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         std::ostream& err, bool show_progress) {
     Options options;
     std::string passed_over;
-    const fs::path default_plugin = tools::default_module(program_dir, &passed_over);
+    const fs::path default_plugin = command_line::default_module(program_dir, &passed_over);
     if (const int status = parse_options(args, default_plugin, options, out, err))
         return status < 0 ? 0 : status;
-    tools::say_passed_over("padtrail-host", options.plugin, default_plugin, passed_over, err);
+    command_line::say_passed_over("padtrail-host", options.plugin, default_plugin, passed_over,
+                                  err);
 
     std::vector<Directive> directives;
     const bool demo = !options.session;
@@ -80,7 +81,7 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         if (!script::load_script(*options.session, directives, message)) {
             // FILE:LINE: what is wrong, or the program's own word on the file.
             err << (message.starts_with("cannot read") ? "padtrail-host: " : "") << message << "\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
     }
 
@@ -90,12 +91,12 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     // A padtrail-live recording holds every setting it was played with: on a
     // data folder of its own, so no saved settings load over them (and the
     // player's are not changed); --data names one to use.
-    tools::ScratchFolder replay_data;
+    outputs::ScratchFolder replay_data;
     if (!options.data && !demo && script::is_recording(*options.session)) {
         std::string message;
         if (!replay_data.create("padtrail-host-replay", message)) {
             err << "padtrail-host: no data folder for the recording: " << message << "\n";
-            return tools::kExitFailure;
+            return command_line::kExitFailure;
         }
         options.data = replay_data.path();
     }
@@ -105,45 +106,45 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     const fs::path cfg = *options.data / "cfg" / "Padtrail.cfg";
 
     OutputFiles files;
-    const std::vector<tools::Output> outputs = output_table(options, files);
-    tools::OutputRule rule;
+    const std::vector<command_line::Output> outputs = output_table(options, files);
+    outputs::OutputRule rule;
     rule.host_inputs(options.plugin, *options.data);
     if (options.session)
         rule.input("the session script", *options.session);
-    tools::add_outputs(rule, outputs);
+    command_line::add_outputs(rule, outputs);
     std::optional<std::string> conflict = rule.conflict();
     if (!conflict && options.png_dir)
         conflict = picture_conflict(*options.png_dir, directives, rule);
     if (conflict) {
         err << "padtrail-host: " << *conflict << "\n";
-        return tools::kExitUsage;
+        return command_line::kExitUsage;
     }
     if (options.animation && session_seconds(directives) * 1000 > pictures::kLongestAnimationMs) {
         err << "padtrail-host: --animation: the session lasts longer than an animation can "
                "show (about 596 hours of game time)\n";
-        return tools::kExitUsage;
+        return command_line::kExitUsage;
     }
 
     // Every place is claimed before the session runs; the picture folder
     // (the demo's too, which holds its other outputs) first.
     if (options.png_dir && !claim_folder(*options.png_dir, err))
-        return tools::kExitUsage;
-    if (!tools::claim_outputs("padtrail-host", outputs, err))
-        return tools::kExitUsage;
-    if (!tools::host_inputs_usable("padtrail-host", options.plugin, *options.data, err))
-        return tools::kExitFailure;
+        return command_line::kExitUsage;
+    if (!command_line::claim_outputs("padtrail-host", outputs, err))
+        return command_line::kExitUsage;
+    if (!command_line::host_inputs_usable("padtrail-host", options.plugin, *options.data, err))
+        return command_line::kExitFailure;
     if (fresh_data) {
         std::error_code ignored;
         fs::remove(cfg, ignored);
     }
     if (options.png_dir && !remove_old_frames(*options.png_dir, rule, out, err))
-        return tools::kExitFailure;
+        return command_line::kExitFailure;
 
     Session session(options, out, err, show_progress, files);
     const int status = session.run(directives);
     if (status == 0 && demo) {
-        out << "\nDemo pictures written to " << tools::printable(fs::absolute(out_folder).string())
-            << ":\n";
+        out << "\nDemo pictures written to "
+            << messages::printable(fs::absolute(out_folder).string()) << ":\n";
         for (const DemoStill& still : kDemoStills)
             out << fmt::format("  {:<18}{}\n", std::string(still.name) + ".png", still.shows);
         out << fmt::format("  {:<18}{}\n", options.settings_png->filename().string(),
@@ -154,4 +155,4 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
     return status;
 }
 
-}  // namespace runner
+}  // namespace padtrail_host

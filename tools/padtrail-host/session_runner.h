@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace padtrail_host {
 
 // `args` without the program name. Exit status (exit_status.h): 0 success, 2
 // bad arguments or script, 1 any other failure, 130 when a signal stopped it. `program_dir` is
@@ -14,4 +14,4 @@ namespace runner {
 int run(const std::vector<std::string>& args, const std::string& program_dir, std::ostream& out,
         std::ostream& err, bool show_progress = false);
 
-}  // namespace runner
+}  // namespace padtrail_host

@@ -211,7 +211,7 @@ bool BrowserSource::start(const ServeAddress& address, std::string& error) {
                          : (server_->bind_to_port(address.host, address.port) ? address.port : -1);
     const std::string shown = bracketed ? "[" + address.host + "]" : address.host;
     if (port < 0) {
-        error = fmt::format("cannot listen on {}:{}: {}", tools::printable(shown), address.port,
+        error = fmt::format("cannot listen on {}:{}: {}", messages::printable(shown), address.port,
                             listen_failure());
         return false;
     }

@@ -225,7 +225,7 @@ void HostWindows::draw_console(host::Host& host, const ImVec4& place) {
         const auto& lines = host.console.lines();
         const std::size_t first = lines.size() > 500 ? lines.size() - 500 : 0;
         for (std::size_t i = first; i < lines.size(); ++i)
-            ImGui::TextUnformatted(tools::printable(lines[i], 300).c_str());
+            ImGui::TextUnformatted(messages::printable(lines[i], 300).c_str());
         if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY())
             ImGui::SetScrollHereY(1.0f);
         ImGui::EndChild();

@@ -152,14 +152,14 @@ bool InputDevices::open_device(int index) {
         const char* name = SDL_GameControllerName(controller_);
         // A device names itself: shown so it cannot pass for other text,
         // and cut short, at a character's boundary, to fit the status bar.
-        controller_name_ = name ? tools::printable(name, 60) : "game controller";
+        controller_name_ = name ? messages::printable(name, 60) : "game controller";
     } else {
         joystick_ = SDL_JoystickOpen(index);
         if (!joystick_)
             return false;
         joystick_id_ = SDL_JoystickInstanceID(joystick_);
         const char* name = SDL_JoystickName(joystick_);
-        controller_name_ = name ? tools::printable(name, 60) : "joystick";
+        controller_name_ = name ? messages::printable(name, 60) : "joystick";
     }
     last_used_ = Source::controller;  // plugged in to be used
     open_id_ = id_of(index);
@@ -386,7 +386,7 @@ std::string InputDevices::device() const {
     if ((named_ || kept_) && !controller_ && !joystick_)
         // What is missing first: the status bar cuts a long field short.
         return "missing " +
-               (named_               ? tools::printable(*named_, 60)
+               (named_               ? messages::printable(*named_, 60)
                 : kept_name_.empty() ? std::string("the chosen controller")
                                      : kept_name_) +
                "; " + (dragging_ ? "mouse" : "keyboard");

@@ -52,27 +52,27 @@ int LiveApp::open() {
         if (!script::load_script(*options_.replay, directives, message)) {
             err_ << (message.starts_with("cannot read") ? "padtrail-live: " : "") << message
                  << "\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
         replay_ = Replay(std::move(directives));
         if (!options_.data) {
             if (!replay_data_.create("padtrail-live-replay", message)) {
                 err_ << "padtrail-live: no data folder for the replay: " << message << "\n";
-                return tools::kExitFailure;
+                return command_line::kExitFailure;
             }
             options_.data = replay_data_.path();
         }
     }
     if (!open_outputs())
-        return tools::kExitUsage;
-    if (!tools::host_inputs_usable("padtrail-live", options_.plugin, *options_.data, err_))
-        return tools::kExitFailure;
+        return command_line::kExitUsage;
+    if (!command_line::host_inputs_usable("padtrail-live", options_.plugin, *options_.data, err_))
+        return command_line::kExitFailure;
     if (options_.serve) {
         browser_ = std::make_unique<BrowserSource>();
         std::string error;
         if (!browser_->start(*options_.serve, error)) {
             err_ << "padtrail-live: --serve: " << error << "\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
         out_ << "padtrail-live: the browser source is at " << browser_->url() << std::endl;
     }
@@ -96,7 +96,7 @@ int LiveApp::open() {
     const Vector2 first_size = overlay ? Vector2{overlay_edge, overlay_edge} : options_.size;
     if (!window_.open(first_size, !options_.fps, overlay, error)) {
         err_ << "padtrail-live: " << error << "\n";
-        return tools::kExitFailure;
+        return command_line::kExitFailure;
     }
     if (options_.background)
         // The window shows no alpha: transparent shows the pictures' own colour.
@@ -143,7 +143,7 @@ int LiveApp::open() {
     };
     if (!load_module()) {
         err_ << "padtrail-live: " << plugin_.failure() << "\n";
-        return tools::kExitFailure;
+        return command_line::kExitFailure;
     }
     recorder_.header(fmt::format("{}; replay with padtrail-host --screen {}x{}\n",
                                  script::kRecordingMark, told_screen_.X, told_screen_.Y));
@@ -161,27 +161,27 @@ int LiveApp::open() {
 
 // One rule for every output, checked and claimed before a window opens.
 bool LiveApp::open_outputs() {
-    tools::OutputRule rule;
+    outputs::OutputRule rule;
     rule.host_inputs(options_.plugin, *options_.data);
     rule.input("the window's state file", state_path());
     if (options_.replay)
         rule.input("the replayed script", *options_.replay);
-    const tools::Output outputs[] = {{"--trace", options_.trace, &trace_},
-                                     {"--record", options_.record, nullptr},
-                                     {"--screenshot", options_.screenshot, &screenshot_}};
-    tools::add_outputs(rule, outputs);
+    const command_line::Output outputs[] = {{"--trace", options_.trace, &trace_},
+                                            {"--record", options_.record, nullptr},
+                                            {"--screenshot", options_.screenshot, &screenshot_}};
+    command_line::add_outputs(rule, outputs);
     if (const auto conflict = rule.conflict()) {
         err_ << "padtrail-live: " << *conflict << "\n";
         return false;
     }
-    if (!tools::claim_outputs("padtrail-live", outputs, err_))
+    if (!command_line::claim_outputs("padtrail-live", outputs, err_))
         return false;
     if (options_.record) {
         std::string error;
         // Its header follows once the plugin knows its screen.
         if (!recorder_.start(*options_.record, error)) {
             err_ << "padtrail-live: --record: cannot write "
-                 << tools::printable(options_.record->string()) << ": " << error << "\n";
+                 << messages::printable(options_.record->string()) << ": " << error << "\n";
             return false;
         }
     }
@@ -199,15 +199,17 @@ int LiveApp::close() {
             remember_window_place();
         if (!keep_state())
             failures_.push_back("cannot keep the window's mode and place in " +
-                                tools::printable(state_path().string()));
+                                messages::printable(state_path().string()));
     }
     std::string error;
     const fs::path recorded = recorder_.path();
     const bool asked = recording_asked();
     if (!recorder_.stop(error))
-        failures_.push_back(tools::cannot_write(asked ? "--record" : "recording", recorded, error));
+        failures_.push_back(
+            command_line::cannot_write(asked ? "--record" : "recording", recorded, error));
     if (trace_.is_prepared() && !trace_.commit())
-        failures_.push_back(tools::cannot_write("--trace", *options_.trace, trace_.failure()));
+        failures_.push_back(
+            command_line::cannot_write("--trace", *options_.trace, trace_.failure()));
     replay_data_.remove();  // after the plugin's last save into it
     if (options_.stats) {
         err_ << stats_line(stats_, Clock::now(), process_cpu_seconds());
@@ -397,8 +399,8 @@ bool LiveApp::write_screenshot() {
     }
     screenshot_.write(bytes);
     if (!screenshot_.commit()) {
-        failures_.push_back(
-            tools::cannot_write("--screenshot", *options_.screenshot, screenshot_.failure()));
+        failures_.push_back(command_line::cannot_write("--screenshot", *options_.screenshot,
+                                                       screenshot_.failure()));
         return false;
     }
     return true;
@@ -410,7 +412,7 @@ bool LiveApp::write_screenshot_file() {
     // The number is claimed before the picture is made, as F9's is: another
     // window's F12 at the same moment takes the next.
     const fs::path path = next_numbered_file("padtrail-live-screenshot-", ".png");
-    tools::OutputFile file;
+    outputs::OutputFile file;
     std::string bytes, error;
     if (file.prepare(path)) {
         if (pictures::encode_png(screenshot(), bytes, error))
@@ -419,7 +421,7 @@ bool LiveApp::write_screenshot_file() {
             file.abandon();
     }
     if (!error.empty() || !file.commit()) {
-        say("screenshot: cannot write " + tools::printable(path.string()) + ": " +
+        say("screenshot: cannot write " + messages::printable(path.string()) + ": " +
             (error.empty() ? file.failure() : error));
         return false;
     }
@@ -435,12 +437,13 @@ int run(const std::vector<std::string>& args, const std::string& program_dir, st
         std::ostream& err) {
     Options options;
     std::string passed_over;
-    const fs::path default_plugin = tools::default_module(program_dir, &passed_over);
+    const fs::path default_plugin = command_line::default_module(program_dir, &passed_over);
     if (const int status = parse_options(args, default_plugin, options, out, err))
         return status < 0 ? 0 : status;
     if (options.list_controllers)
         return list_controllers(out, err);
-    tools::say_passed_over("padtrail-live", options.plugin, default_plugin, passed_over, err);
+    command_line::say_passed_over("padtrail-live", options.plugin, default_plugin, passed_over,
+                                  err);
     LiveApp app(options, out, err);
     return app.run();
 }

@@ -23,6 +23,7 @@
 #include "live_window.h"
 #include "output_file.h"
 #include "plugin_host.h"
+#include "player.h"
 #include "plugin_reload.h"
 #include "scratch_folder.h"
 #include "session_writer.h"
@@ -36,7 +37,7 @@ inline constexpr Vector2 kOverlayRoom{440, 480};
 // How long the overlay shows what was done, and waits for a second Esc.
 inline constexpr std::chrono::seconds kNoticeTime{2};
 
-class LiveApp {
+class LiveApp : private script::Stage {
   public:
     LiveApp(Options options, std::ostream& out, std::ostream& err);
     ~LiveApp();
@@ -86,15 +87,19 @@ class LiveApp {
 
   private:
     bool open_outputs();
-    // Runs `d` (apply) and records it.
+    // Plays `d` and records it when it was played.
     void play(const script::Directive& d);
+    // What the script's player leaves to this program.
+    bool ticked(const script::Directive& d, int index) override;
+    bool frame(const script::Directive& d) override;
+    bool load() override;
+    void unload() override;
     void input_tick();
     void run_console_line(const std::string& line);
     // The game state and every setting, as a recording starts with them.
     void record_state();
     // Loads the module, which learns the screen's size; false as plugin_ says.
     bool load_module();
-    void load_plugin();
     void reload_plugin();
     // F9: starts or stops a numbered recording; --record's goes on to the end.
     void toggle_recording();
@@ -142,9 +147,9 @@ class LiveApp {
     TickClock clock_;
     Replay replay_;
     script::SessionWriter recorder_;
-    tools::OutputFile trace_;
-    tools::OutputFile screenshot_;
-    tools::ScratchFolder replay_data_;  // --replay without --data
+    outputs::OutputFile trace_;
+    outputs::OutputFile screenshot_;
+    outputs::ScratchFolder replay_data_;  // --replay without --data
     std::vector<std::string> failures_;
     bool screenshot_asked_ = false;  // F12, for the next frame drawn
 

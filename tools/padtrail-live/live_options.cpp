@@ -32,9 +32,10 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     CLI::App app(kDescription, "padtrail-live");
     app.footer("\n" + keys_help_paragraph() + "\n\n" + kExitStatuses);
     app.set_version_flag("--version", std::string("padtrail-live ") + PADTRAIL_VERSION);
-    const std::filesystem::path user_data = tools::user_data_folder();
-    tools::add_common_options(app, options, default_plugin.string(),
-                              user_data.empty() ? "none: no home folder" : user_data.string());
+    const std::filesystem::path user_data = outputs::user_data_folder();
+    command_line::add_common_options(app, options, default_plugin.string(),
+                                     user_data.empty() ? "none: no home folder"
+                                                       : user_data.string());
     std::string size;
     app.add_option("--size", size,
                    "the window's size, and the screen size the plugin sees "
@@ -45,19 +46,20 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                                "vsync, at most {})",
                                kMostFpsWithVsync))
         ->option_text("N")
-        ->check(tools::whole_number(1, 1000));
-    tools::add_path_option(app, "--record", options.record,
-                           "write what is played as a padtrail-host session script")
+        ->check(command_line::whole_number(1, 1000));
+    command_line::add_path_option(app, "--record", options.record,
+                                  "write what is played as a padtrail-host session script")
         ->option_text("FILE");
-    tools::add_path_option(app, "--replay", options.replay, "play a session script in real time")
+    command_line::add_path_option(app, "--replay", options.replay,
+                                  "play a session script in real time")
         ->option_text("SESSION");
     auto* screenshot =
-        tools::add_path_option(app, "--screenshot", options.screenshot,
-                               "after --frames frames, write the window as a PNG and exit")
+        command_line::add_path_option(app, "--screenshot", options.screenshot,
+                                      "after --frames frames, write the window as a PNG and exit")
             ->option_text("FILE");
     auto* frames = app.add_option("--frames", options.frames, "frames before the screenshot")
                        ->option_text("N")
-                       ->check(tools::whole_number(1, 1000000));
+                       ->check(command_line::whole_number(1, 1000000));
     screenshot->needs(frames);
     frames->needs(screenshot);
     app.add_flag("--stats", options.stats, "print frame-time figures on stderr at exit");
@@ -71,7 +73,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                    "south button, 1 east, 2 west, 3 north; a plain joystick's own) for this "
                    "session (default: the one J bound for the controller, else 0)")
         ->option_text("N")
-        ->check(tools::whole_number(0, 255));
+        ->check(command_line::whole_number(0, 255));
     std::string axes;
     auto* axes_option =
         app.add_option("--axes", axes,
@@ -103,7 +105,7 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
             ->option_text("#RRGGBB");
 
     options.plugin = default_plugin;
-    if (const int status = tools::parse_command_line(app, args, out, err))
+    if (const int status = command_line::parse_command_line(app, args, out, err))
         return status;
     // A replay draws what was recorded: on a data folder of its own (made by
     // the window), so the player's saved settings neither change it nor are
@@ -113,37 +115,38 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
             err << "padtrail-live: no folder to keep the settings in: HOME is not set (or not "
                    "absolute) and the user database names no home folder; name one with "
                    "--data DIR\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
         options.data = user_data;
     }
     options.size_given = !size.empty();
-    if (!size.empty() && !tools::parse_size(size, kSmallestWindow, tools::kMaxScreenSide,
-                                            tools::kMaxScreenPixels, options.size)) {
+    if (!size.empty() &&
+        !command_line::parse_size(size, kSmallestWindow, command_line::kMaxScreenSide,
+                                  command_line::kMaxScreenPixels, options.size)) {
         err << fmt::format("padtrail-live: --size takes WIDTHxHEIGHT from 320x240 to {}x{}, like "
                            "1280x720\n",
-                           tools::kMaxScreenSide, tools::kMaxScreenShortSide);
-        return tools::kExitUsage;
+                           command_line::kMaxScreenSide, command_line::kMaxScreenShortSide);
+        return command_line::kExitUsage;
     }
     if (axes_option->count() > 0 && !parse_axes(axes, options.axes)) {
         err << "padtrail-live: --axes takes two axis numbers from 0 to 255, like 0,1 or 2,-3\n";
-        return tools::kExitUsage;
+        return command_line::kExitUsage;
     }
     if (serve_option->count() > 0) {
         ServeAddress address;
         if (!parse_serve_address(serve, address)) {
             err << "padtrail-live: --serve takes [ADDRESS:]PORT, like 8080 or 0.0.0.0:8080, "
                    "with a port from 0 (any free one) to 65535\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
         options.serve = address;
     }
     if (background_option->count() > 0) {
-        options.background = tools::parse_background(background);
+        options.background = command_line::parse_background(background);
         if (!options.background) {
             err << "padtrail-live: --background takes a colour as #RRGGBB or #RRGGBBAA, or "
                    "transparent, like #00FF00\n";
-            return tools::kExitUsage;
+            return command_line::kExitUsage;
         }
     }
     return 0;

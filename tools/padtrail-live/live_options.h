@@ -21,7 +21,7 @@ inline constexpr int kMostFpsWithVsync = 60;
 // As small as the ordinary window gets: the status bar wraps to it.
 inline constexpr Vector2 kSmallestWindow{320, 240};
 
-struct Options : tools::CommonOptions {
+struct Options : command_line::CommonOptions {
     Vector2 size{1280, 720};
     bool size_given = false;  // --size: over the size the window was left at
     std::optional<int> fps;   // pace by the clock at this rate; otherwise vsync

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "live_app.h"
-#include "session_apply.h"
+#include "player.h"
 #include "numbered_file.h"
 #include "pre_run_check.h"
 
@@ -13,28 +13,34 @@ namespace fs = std::filesystem;
 using script::Directive;
 
 void LiveApp::play(const Directive& d) {
-    switch (d.kind) {
-    case Directive::Kind::tick:
-        last_stick_ = Stick{d.steer, d.pitch, d.jump};
-        script::apply(d, *host_);
-        ++ticks_;
-        break;
-    case Directive::Kind::console:
-        running_console_line_ = true;
-        script::apply(d, *host_);
-        running_console_line_ = false;
-        break;
-    case Directive::Kind::unload:
-        plugin_.unload(*host_);
-        break;
-    case Directive::Kind::load:
-        load_plugin();  // recorded only when it loads
-        return;
-    default:
-        script::apply(d, *host_);
-        break;
-    }
-    recorder_.write(d);
+    running_console_line_ = d.kind == Directive::Kind::console;
+    const bool played = script::play(d, *host_, *this);
+    running_console_line_ = false;
+    if (played)
+        recorder_.write(d);
+}
+
+bool LiveApp::ticked(const Directive& d, int) {
+    last_stick_ = Stick{d.steer, d.pitch, d.jump};
+    ++ticks_;
+    return true;
+}
+
+// The window draws its own frames.
+bool LiveApp::frame(const Directive&) {
+    return true;
+}
+
+// A load that fails is not recorded; the console says why.
+bool LiveApp::load() {
+    if (load_module())
+        return true;
+    say(plugin_.failure());
+    return false;
+}
+
+void LiveApp::unload() {
+    plugin_.unload(*host_);
 }
 
 // One tick: the script's, while one is replayed (directives that take no time
@@ -60,13 +66,6 @@ bool LiveApp::load_module() {
         return false;
     told_screen_ = host_->game.screen_size;
     return true;
-}
-
-void LiveApp::load_plugin() {
-    if (load_module())
-        recorder_.write(Directive{.kind = Directive::Kind::load});
-    else
-        say(plugin_.failure());
 }
 
 // F5: a developer rebuilds the module and sees the change at once. A module
@@ -110,7 +109,7 @@ void LiveApp::toggle_recording() {
         const fs::path path = recorder_.path();
         if (!recorder_.stop(error)) {
             // Said now, as a start that fails is; and at exit, as it is lost.
-            failures_.push_back(tools::cannot_write("recording", path, error));
+            failures_.push_back(command_line::cannot_write("recording", path, error));
             say(failures_.back());
         } else {
             say("recorded " + fs::absolute(path).string());

@@ -28,7 +28,7 @@ std::string format_state(const LiveState& state) {
         text +=
             fmt::format("window_size {} {}\n", state.window_size->width, state.window_size->height);
     if (state.background)
-        text += "background " + tools::background_text(*state.background) + "\n";
+        text += "background " + command_line::background_text(*state.background) + "\n";
     text += fmt::format("keys_seen {}\n", state.keys_seen ? 1 : 0);
     if (state.controller)
         text += fmt::format("controller {} {} {}\n", state.controller->guid,
@@ -104,13 +104,13 @@ LiveState parse_state(const std::string& text) {
         } else if (name == "window_size") {
             WindowSize size;
             if (words >> size.width >> size.height && size.width >= kSmallestWindow.X &&
-                size.height >= kSmallestWindow.Y && size.width <= tools::kMaxScreenSide &&
-                size.height <= tools::kMaxScreenSide)
+                size.height >= kSmallestWindow.Y && size.width <= command_line::kMaxScreenSide &&
+                size.height <= command_line::kMaxScreenSide)
                 state.window_size = size;
         } else if (name == "background") {
             std::string colour;
             if (words >> colour)
-                state.background = tools::parse_background(colour);
+                state.background = command_line::parse_background(colour);
         } else if (name == "keys_seen") {
             int seen = 0;
             if (words >> seen)
@@ -121,7 +121,7 @@ LiveState parse_state(const std::string& text) {
             if (read_device(words, device)) {
                 state.controller = device;
                 std::getline(words >> std::ws, rest);
-                state.controller_name = tools::printable(rest, 100);
+                state.controller_name = messages::printable(rest, 100);
             }
         } else if (name == "jump_button") {
             DeviceId device;
@@ -145,7 +145,7 @@ bool load_state(const std::filesystem::path& path, LiveState& state, std::string
     if (std::filesystem::is_regular_file(status))
         file.open(path, std::ios::binary);
     if (!file.is_open()) {
-        error = "cannot read " + tools::printable(path.string());
+        error = "cannot read " + messages::printable(path.string());
         return false;
     }
     // Read no further than a state file can be: a huge one is no such file.
@@ -154,7 +154,7 @@ bool load_state(const std::filesystem::path& path, LiveState& state, std::string
     text.resize(static_cast<std::size_t>(file.gcount()));
     if (text.size() > kLargestStateFile) {
         error = fmt::format("cannot read {}: it is larger than {} KiB",
-                            tools::printable(path.string()), kLargestStateFile / 1024);
+                            messages::printable(path.string()), kLargestStateFile / 1024);
         return false;
     }
     state = parse_state(text);

@@ -11,7 +11,7 @@ bool PluginReload::load(host::Host& host) {
     failure_.clear();
     std::string error;
     {
-        tools::ModuleCopy made;  // held until the loader is done with it
+        outputs::ModuleCopy made;  // held until the loader is done with it
         if (made.make(module_, error))
             plugin_ = host.load(made.path(), error);
         copy_ = made.path();
@@ -22,7 +22,7 @@ bool PluginReload::load(host::Host& host) {
         // The loader names the copy; the user knows the module by its own name.
         for (std::size_t at; !copy.empty() && (at = error.find(copy)) != std::string::npos;)
             error.replace(at, copy.size(), module_.string());
-        failure_ = "cannot load the plugin: " + tools::printable(error, 500);
+        failure_ = "cannot load the plugin: " + messages::printable(error, 500);
         return false;
     }
     return true;

@@ -104,7 +104,7 @@ std::vector<std::string> HostWindows::status_fields(host::Game& game, const Live
                        game.game_event_as_server().GetbMatchEnded() != 0;
     std::string device = now.device;
     if (device.size() > 32)
-        device = tools::character_prefix(device, 29) + "...";
+        device = messages::character_prefix(device, 29) + "...";
     std::vector<std::string> fields;
     if (!help_seen_)
         fields.push_back("F1 keys");
