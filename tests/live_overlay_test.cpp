@@ -28,6 +28,7 @@
 #include "virtual_devices.h"
 #include "background_colour.h"
 #include "overlay.h"
+#include "view_margin.h"
 #include "raster.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST_F(Overlay, ItsWindowsOpenBesideTheViewTheWindowGrowing) {
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(WindowSize().X, 224);
     const Vector2 at = WindowPosition();
-    const int margin = padtrail_live::overlay_margin(180);
+    const int margin = pictures::view_margin(180);
     for (const auto& [key, name] : std::vector<std::pair<SDL_Keycode, std::string>>{
              {SDLK_F2, "Padtrail###PluginSettings"}, {SDLK_F1, "Keys"}, {SDLK_F6, "Console"}}) {
         Tap(key);
@@ -248,7 +249,7 @@ TEST_F(Overlay, SaysWhatItDidAndQuitsOnASecondEsc) {
     const pictures::Image quiet = Screenshot("padtrail-live-screenshot-2.png");
     ASSERT_EQ(saying.width, 224);
     ASSERT_EQ(quiet.height, 224);
-    const int margin = padtrail_live::overlay_margin(180);
+    const int margin = pictures::view_margin(180);
     // A dark band with a line of text in the margin, then gone; the view and
     // the rest of the window the same with it or without it.
     EXPECT_EQ(quiet.at(1, 222), quiet.at(1, 1));
@@ -297,12 +298,12 @@ TEST_F(Overlay, OTogglesItAndTheKeysStillWork) {
     // Kept at once, not only when the window closes.
     EXPECT_NE(ReadFile(Path("data/padtrail-live-window.txt")).find("overlay 1\n"),
               std::string::npos);
-    // A view of one pixel gets a window of nine, and keeps its size.
+    // A view of one pixel gets a window of seventeen, and keeps its size.
     app->host().console.execute("pdt_size 1");
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(0));
-    EXPECT_EQ(WindowSize().X, 9);
-    EXPECT_EQ(WindowSize().Y, 9);
+    EXPECT_EQ(WindowSize().X, 17);
+    EXPECT_EQ(WindowSize().Y, 17);
     EXPECT_EQ(Value("pdt_size"), "1");
     app->host().console.execute("pdt_size 180");
     // The game keys and the stick work as ever; F10 places the view in the
@@ -419,20 +420,20 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Value("pdt_size"), "200");
     ASSERT_TRUE(app->frame(0));
-    EXPECT_EQ(WindowSize().X, 248);
+    EXPECT_EQ(WindowSize().X, 250);
     // Resized by the player: the view takes the room, the window stays square,
     // whichever side is the shorter, and made only wider it is square again.
     for (const auto& [width, height] : {std::pair{340, 320}, std::pair{400, 320}}) {
         SDL_SetWindowSize(app->window(), width, height);
         ASSERT_TRUE(app->frame(1));
-        EXPECT_EQ(Value("pdt_size"), "260") << width << "x" << height;
+        EXPECT_EQ(Value("pdt_size"), "256") << width << "x" << height;
         ASSERT_TRUE(app->frame(0));
         EXPECT_EQ(WindowSize().X, 320);
         EXPECT_EQ(WindowSize().Y, 320);
     }
     SDL_SetWindowSize(app->window(), 300, 340);
     ASSERT_TRUE(app->frame(1));
-    EXPECT_EQ(Value("pdt_size"), "244");
+    EXPECT_EQ(Value("pdt_size"), "240");
     ASSERT_TRUE(app->frame(0));
     EXPECT_EQ(WindowSize().X, 300);
     EXPECT_EQ(WindowSize().Y, 300);
@@ -441,8 +442,8 @@ TEST_F(Overlay, DraggedResizedAndKeptForTheNextStart) {
     ASSERT_TRUE(app->frame(0));
     ASSERT_EQ(app->close(), 0) << err.str();
     // Saved and recorded as any change.
-    EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"244\""), std::string::npos);
-    EXPECT_NE(ReadFile(Path("recording.txt")).find("\"pdt_size\" \"244\""), std::string::npos);
+    EXPECT_NE(ReadFile(Path("data/cfg/Padtrail.cfg")).find("pdt_size \"240\""), std::string::npos);
+    EXPECT_NE(ReadFile(Path("recording.txt")).find("\"pdt_size\" \"240\""), std::string::npos);
 
     // The next start, without --overlay: the overlay, where it was left, its size.
     Start();
@@ -675,9 +676,9 @@ TEST_F(Overlay, AKeptPlaceOffTheScreenComesBackOntoIt) {
     Start();
     ASSERT_TRUE(app->frame(14));  // the saved settings load 0.1 s in
     ASSERT_TRUE(app->frame(1));
-    EXPECT_EQ(WindowSize().X, 488);
-    EXPECT_EQ(WindowPosition().X, 1600 - 488);
-    EXPECT_EQ(WindowPosition().Y, 1000 - 488);
+    EXPECT_EQ(WindowSize().X, 500);
+    EXPECT_EQ(WindowPosition().X, 1600 - 500);
+    EXPECT_EQ(WindowPosition().Y, 1000 - 500);
     ASSERT_EQ(app->close(), 0) << err.str();
 }
 

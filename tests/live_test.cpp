@@ -1929,10 +1929,12 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
          "padtrail-live: cannot load the plugin: " + file + ": "},
         {{"--background", "00FF00"},
          2,
-         "--background takes a colour as #RRGGBB or #RRGGBBAA, or transparent, like #00FF00"},
-        {{"--background", "#00FF0"}, 2, "--background takes a colour as #RRGGBB"},
-        {{"--background", "#00FF000"}, 2, "--background takes a colour as #RRGGBB"},
-        {{"--background", "#00FG00"}, 2, "--background takes a colour as #RRGGBB"},
+         "padtrail-live: --background takes transparent, #RRGGBB or #RRGGBBAA, like #00FF00\n"},
+        {{"--background", "#00FF0"}, 2, "--background takes transparent, #RRGGBB"},
+        {{"--background", "#00FF000"}, 2, "--background takes transparent, #RRGGBB"},
+        {{"--background", "#00FG00"}, 2, "--background takes transparent, #RRGGBB"},
+        {{"--background", "#-0FF00"}, 2, "--background takes transparent, #RRGGBB"},
+        {{"--background", "#+0FF00"}, 2, "--background takes transparent, #RRGGBB"},
         {{"--background="}, 2, "--background"},
     };
     for (const auto& row : rows) {
@@ -1965,7 +1967,7 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
     for (const char* option :
          {"--plugin PATH", "--data DIR", "--trace FILE", "--size WxH", "--fps N", "--record FILE",
           "--replay SESSION", "--screenshot FILE", "--frames N", "--stats", "--settings-window",
-          "--legend", "--overlay", "--background #RRGGBB"})
+          "--legend", "--overlay", "--background COLOUR"})
         EXPECT_NE(OptionHelp(out.str(), option), "") << option;
     // The defaults the README states, and what the window is played at.
     const struct {
@@ -1975,7 +1977,7 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         {"--size WxH", "the screen size the plugin sees when it loads (default 1280x720)"},
         {"--fps N", "paced by the clock (default: the display's vsync, at most 60)"},
         {"--overlay", "borderless window above the others (O toggles; without this flag it"},
-        {"--background #RRGGBB", "for a capture program to key out (default #202428)"},
+        {"--background COLOUR", "for a capture program to key out (default #202428)"},
     };
     for (const auto& row : defaults)
         EXPECT_NE(OptionHelp(out.str(), row.option).find(row.says), std::string::npos) << row.says;

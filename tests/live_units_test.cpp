@@ -27,6 +27,7 @@
 #include <fmt/format.h>
 
 #include "cpu_time.h"
+#include "animation_assembly.h"
 #include "frame_stats.h"
 #include "host_windows.h"
 #include "key_table.h"
@@ -493,7 +494,7 @@ TEST(LiveCommandLine, TheDefaultDataFolderFollowsTheXdgRules) {
 TEST(OverlayGeometry, TheWindowHoldsTheViewAndItsMarginBothWays) {
     const struct {
         int view, edge;
-    } rows[] = {{1, 9}, {10, 20}, {180, 224}, {244, 300}, {800, 968}};
+    } rows[] = {{1, 17}, {10, 26}, {180, 224}, {244, 304}, {800, 1000}};
     for (const auto& row : rows) {
         EXPECT_EQ(padtrail_live::overlay_window_edge(row.view), row.edge) << row.view;
         EXPECT_EQ(padtrail_live::overlay_view_size(row.edge), row.view) << row.edge;
@@ -502,12 +503,42 @@ TEST(OverlayGeometry, TheWindowHoldsTheViewAndItsMarginBothWays) {
     // changes the player's setting.
     for (int size = 1; size <= 800; ++size)
         ASSERT_EQ(padtrail_live::overlay_view_size(padtrail_live::overlay_window_edge(size)), size);
-    EXPECT_EQ(padtrail_live::overlay_view_size(307), 249);  // the largest that fits
+    EXPECT_EQ(padtrail_live::overlay_view_size(307), 247);  // the largest that fits
     EXPECT_EQ(padtrail_live::overlay_view_size(0), 1);
     EXPECT_EQ(padtrail_live::overlay_view_size(100000), 800);
     const auto shift = padtrail_live::overlay_shift({900, 600, 90, 180});
     EXPECT_EQ(shift.x, 22 - 810);
     EXPECT_EQ(shift.y, 22 - 510);
+}
+
+// The browser source's page and padtrail-host's pictures cropped to the view
+// show one region of a frame, at any size of the view: an eighth of it round
+// it, at least 8 pixels.
+class ViewMargin : public PluginTest {};
+
+TEST_F(ViewMargin, ThePageAndPadtrailHostCropOneRegionAtEverySize) {
+    const struct { int size, margin; } rows[] = {{60, 8}, {180, 22}, {800, 100}};
+    LoadAndSettle();
+    EnterTraining();
+    for (const auto& row : rows) {
+        Console(fmt::format("pdt_size {}", row.size));
+        Console("pdt_posx 900");
+        Console("pdt_posy 500");
+        Tick(0, 0, false);
+        const host::Frame frame = host->game.frame();
+        const std::optional<pictures::Crop> host_crop = padtrail_host::view_region(frame);
+        ASSERT_TRUE(host_crop) << row.size;
+        const pictures::Crop page =
+            padtrail_live::LiveApp::page_region({900, 500, row.size / 2, row.size});
+        const int left = 900 - row.size / 2 - row.margin, top = 500 - row.size / 2 - row.margin;
+        const int edge = row.size + 2 * row.margin;
+        for (const pictures::Crop& crop : {*host_crop, page}) {
+            EXPECT_EQ(crop.x, left) << row.size;
+            EXPECT_EQ(crop.y, top) << row.size;
+            EXPECT_EQ(crop.width, edge) << row.size;
+            EXPECT_EQ(crop.height, edge) << row.size;
+        }
+    }
 }
 
 // Nearest display first, then the least move that shows it whole.

@@ -839,7 +839,8 @@ TEST_F(Runner, TransparentPicturesShowTheSameViewOverNothing) {
     std::string error;
     ASSERT_TRUE(pictures::read_png_with_alpha(Path("green/frame-000000.png"), green, error));
     EXPECT_EQ(green.at(0, 0), 0x80008000u);  // premultiplied: 255 * 0x80 / 255
-    for (const char* bad : {"transparent1", "#12345", "#1234567", "#GG0000", "00FF00"}) {
+    for (const char* bad :
+         {"transparent1", "#12345", "#1234567", "#GG0000", "#00FG00", "#-0FF00", "00FF00"}) {
         EXPECT_EQ(RunScript(script, {"--background", bad}), 2) << bad;
         EXPECT_EQ(err.str(), "padtrail-host: --background takes transparent, #RRGGBB or "
                              "#RRGGBBAA, like #00FF00\n")

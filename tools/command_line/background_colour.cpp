@@ -1,8 +1,10 @@
 #include "background_colour.h"
 
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "console_variable.h"
+#include <charconv>
+#include <ostream>
 
 namespace command_line {
 
@@ -11,11 +13,15 @@ std::optional<std::uint32_t> parse_background(std::string_view text) {
         return 0x00000000u;
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
         return std::nullopt;
-    const std::optional<std::uint32_t> value = host::parse_hex(text.substr(1));
-    if (!value)
+    // Hexadecimal digits only: from_chars takes no sign or prefix for an
+    // unsigned number.
+    std::uint32_t value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data() + 1, end, value, 16);
+    if (failure != std::errc() || stop != end)
         return std::nullopt;
     // #RRGGBBAA keeps its alpha in the lowest byte; a picture's pixel in the highest.
-    return text.size() == 7 ? 0xFF000000u | *value : (*value >> 8) | (*value << 24);
+    return text.size() == 7 ? 0xFF000000u | value : (value >> 8) | (value << 24);
 }
 
 std::string background_text(std::uint32_t background) {
@@ -24,6 +30,22 @@ std::string background_text(std::uint32_t background) {
     if (background >> 24 == 0xFF)
         return fmt::format("#{:06X}", background & 0xFFFFFF);
     return fmt::format("#{:06X}{:02X}", background & 0xFFFFFF, background >> 24);
+}
+
+void add_background_option(CLI::App& app, BackgroundOption& background,
+                           const std::string& description) {
+    background.option =
+        app.add_option("--background", background.text, description)->option_text("COLOUR");
+}
+
+bool read_background(const char* program, const BackgroundOption& background,
+                     std::optional<std::uint32_t>& colour, std::ostream& err) {
+    if (background.option->count() == 0)
+        return true;
+    colour = parse_background(background.text);
+    if (!colour)
+        err << program << ": --background takes transparent, #RRGGBB or #RRGGBBAA, like #00FF00\n";
+    return colour.has_value();
 }
 
 }  // namespace command_line

@@ -4,6 +4,7 @@
 
 #include "command_line.h"  // kMaxScreenSide
 #include "pre_run_check.h"
+#include "view_margin.h"
 
 namespace padtrail_host {
 
@@ -13,7 +14,7 @@ std::optional<pictures::Crop> view_region(const host::Frame& frame) {
         if (call.op == host::CanvasCall::Op::SetPosition)
             position = call.a;
         if (call.op == host::CanvasCall::Op::DrawBox && call.a.X > 0 && call.a.Y > 0) {
-            const int margin = std::max(8, std::max(call.a.X, call.a.Y) / 8);
+            const int margin = pictures::view_margin(std::max(call.a.X, call.a.Y));
             pictures::Crop crop{position.X - margin, position.Y - margin, call.a.X + 2 * margin,
                                 call.a.Y + 2 * margin};
             crop.width = std::min(crop.width, kMaxScreenSide);

@@ -87,13 +87,11 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
     app.add_option("--crop", crop,
                    "show only this region of the screen in --png-dir and --animation pictures")
         ->option_text("X,Y,W,H");
-    std::string background;
-    auto* background_option =
-        app.add_option("--background", background,
-                       "what --png-dir and --animation pictures show behind the view: "
-                       "transparent, for a picture to lay over footage, or a colour "
-                       "(default #202428)")
-            ->option_text("COLOUR");
+    command_line::BackgroundOption background;
+    command_line::add_background_option(app, background,
+                                        "what --png-dir and --animation pictures show behind the "
+                                        "view: transparent, for a picture to lay over footage, or "
+                                        "a colour (default #202428)");
 
     options.plugin = default_plugin;
     if (const int status = command_line::parse_command_line(app, args, out, err, "session script"))
@@ -121,15 +119,10 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         }
         options.crop = region;
     }
-    if (background_option->count() > 0) {
-        const std::optional<std::uint32_t> colour = command_line::parse_background(background);
-        if (!colour) {
-            err << "padtrail-host: --background takes transparent, #RRGGBB or #RRGGBBAA, like "
-                   "#00FF00\n";
-            return command_line::kExitUsage;
-        }
-        options.background = *colour;
-    }
+    std::optional<std::uint32_t> colour;
+    if (!command_line::read_background("padtrail-host", background, colour, err))
+        return command_line::kExitUsage;
+    options.background = colour.value_or(options.background);
     return 0;
 }
 

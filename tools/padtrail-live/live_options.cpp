@@ -96,13 +96,11 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
                        "program's browser source, on 127.0.0.1 unless an address is given (then "
                        "its address carries a token)")
             ->option_text("[ADDRESS:]PORT");
-    std::string background;
-    auto* background_option =
-        app.add_option("--background", background,
-                       "the colour behind the view, for a capture program to key out (default "
-                       "#202428); transparent or #RRGGBBAA: screenshots are the view over it, "
-                       "with alpha")
-            ->option_text("#RRGGBB");
+    command_line::BackgroundOption background;
+    command_line::add_background_option(app, background,
+                                        "the colour behind the view, for a capture program to key "
+                                        "out (default #202428); transparent or #RRGGBBAA: "
+                                        "screenshots are the view over it, with alpha");
 
     options.plugin = default_plugin;
     if (const int status = command_line::parse_command_line(app, args, out, err))
@@ -141,14 +139,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         }
         options.serve = address;
     }
-    if (background_option->count() > 0) {
-        options.background = command_line::parse_background(background);
-        if (!options.background) {
-            err << "padtrail-live: --background takes a colour as #RRGGBB or #RRGGBBAA, or "
-                   "transparent, like #00FF00\n";
-            return command_line::kExitUsage;
-        }
-    }
+    if (!command_line::read_background("padtrail-live", background, options.background, err))
+        return command_line::kExitUsage;
     return 0;
 }
 

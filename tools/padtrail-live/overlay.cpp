@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SettingsTable.h"
+#include "view_margin.h"
 
 namespace padtrail_live {
 
@@ -18,14 +19,8 @@ int largest_view() {
     return kLargestView;
 }
 
-// The jump icon reaches 0.075 of the view past its edge at its largest
-// setting; a tenth, and a few pixels for the smallest views, holds it.
-int overlay_margin(int size) {
-    return size / 10 + 4;
-}
-
 int overlay_window_edge(int size) {
-    return size + 2 * overlay_margin(size);
+    return size + 2 * pictures::view_margin(size);
 }
 
 int overlay_view_size(int edge) {
@@ -38,7 +33,7 @@ int overlay_view_size(int edge) {
 }
 
 CanvasShift overlay_shift(ViewSquare view) {
-    const int margin = overlay_margin(2 * view.half);
+    const int margin = pictures::view_margin(2 * view.half);
     return {margin - (view.centre_x - view.half), margin - (view.centre_y - view.half)};
 }
 

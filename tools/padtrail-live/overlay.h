@@ -7,9 +7,8 @@
 
 namespace padtrail_live {
 
-// The margin round a view of edge `size`.
-int overlay_margin(int size);
-// The overlay window's edge for a view of edge `size`.
+// The overlay window's edge for a view of edge `size`: the view and its
+// margin (view_margin.h).
 int overlay_window_edge(int size);
 // The largest view `pdt_size` allows.
 int largest_view();
