@@ -449,14 +449,43 @@ TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
     ASSERT_TRUE(app->frame(0));
     EXPECT_NE(app->status().find("| controller: " + name + " |"), std::string::npos)
         << app->status();
+    // With nothing chosen every device is open, and the one used last drives:
+    // a pad plugged in, a pad's stick pushed a quarter of its travel, a plain
+    // joystick's button.
     SDL_Joystick* right = plug(32767);
     ASSERT_NE(right, nullptr) << SDL_GetError();
     ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,195");
+    SDL_JoystickSetVirtualAxis(left, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    ASSERT_TRUE(app->frame(0));
+    SDL_JoystickSetVirtualAxis(left, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    ASSERT_TRUE(app->frame(1));
     EXPECT_EQ(Newest(), "105,195");
+    SDL_JoystickSetVirtualAxis(right, SDL_CONTROLLER_AXIS_LEFTY, 4000);  // a drift takes nothing
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "105,195");
+    const int plain = AttachVirtual(SDL_JOYSTICK_TYPE_ARCADE_STICK, "Arcade stick", 2, 4);
+    ASSERT_GE(plain, 0) << SDL_GetError();
+    SDL_Joystick* arcade = SDL_JoystickOpen(plain);
+    ASSERT_NE(arcade, nullptr) << SDL_GetError();
+    SDL_JoystickSetVirtualAxis(arcade, 1, -32768);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "195,105");
+    SDL_JoystickSetVirtualAxis(right, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "285,285");
+    SDL_JoystickSetVirtualButton(arcade, 2, 1);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_EQ(Newest(), "195,105");
+    SDL_Delay(260);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_NE(app->status().find("| joystick: Arcade stick |"), std::string::npos) << app->status();
+    SDL_JoystickSetVirtualButton(arcade, 2, 0);
+    unplug(arcade);
     unplug(left);
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(1));
-    EXPECT_EQ(Newest(), "285,195");
+    EXPECT_EQ(Newest(), "285,285");
     unplug(right);
     ASSERT_TRUE(app->frame(0));
     ASSERT_TRUE(app->frame(1));
