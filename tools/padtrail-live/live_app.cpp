@@ -29,13 +29,14 @@ using script::Directive;
 // Index
 //   Opening and closing: the outputs, the window, the plugin
 //   One frame: events, ticks, drawing, pacing
-//   (playing: live_play.cpp; keys: live_keys.cpp; the host's windows:
-//   host_windows.cpp)
+//   (playing: live_player.cpp; keys: live_keys.cpp; the host's windows:
+//   host_windows.cpp; the overlay: overlay_mode.cpp)
 //   Screenshots
 // ============================================================================
 
 LiveApp::LiveApp(Options options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err) {}
+    : options_(std::move(options)), out_(out), err_(err),
+      player_(options_.plugin, options_.record, [this](const std::string& text) { say(text); }) {}
 
 LiveApp::~LiveApp() {
     close();
@@ -54,7 +55,7 @@ int LiveApp::open() {
                  << "\n";
             return command_line::kExitUsage;
         }
-        replay_ = Replay(std::move(directives));
+        player_.replay(std::move(directives));
         if (!options_.data) {
             if (!replay_data_.create("padtrail-live-replay", message)) {
                 err_ << "padtrail-live: no data folder for the replay: " << message << "\n";
@@ -63,92 +64,33 @@ int LiveApp::open() {
             options_.data = replay_data_.path();
         }
     }
-    if (!open_outputs())
+    // One rule for every output, checked and claimed before a window opens.
+    if (!outputs_.claim(options_, *options_.data / kLiveStateFile, err_))
         return command_line::kExitUsage;
+    std::string error;
+    // Its header follows once the plugin knows its screen.
+    if (!player_.start_recording(error)) {
+        err_ << "padtrail-live: --record: cannot write "
+             << messages::printable(options_.record->string()) << ": " << error << "\n";
+        return command_line::kExitUsage;
+    }
     if (!command_line::host_inputs_usable("padtrail-live", options_.plugin, *options_.data, err_))
         return command_line::kExitFailure;
     if (options_.serve) {
         browser_ = std::make_unique<BrowserSource>();
-        std::string error;
         if (!browser_->start(*options_.serve, error)) {
             err_ << "padtrail-live: --serve: " << error << "\n";
             return command_line::kExitUsage;
         }
         out_ << "padtrail-live: the browser source is at " << browser_->url() << std::endl;
     }
-
-    std::string error;
-    if (!load_state(state_path(), state_, error))
-        err_ << "padtrail-live: " << error << " (the window starts as it would the first time)\n";
-    saved_state_ = state_;
-    // As it was left: its colour (one given now is kept for next time) and
-    // the ordinary window's size, unless --size says another.
-    if (options_.background)
-        state_.background = options_.background;
-    else
-        options_.background = state_.background;
-    if (!options_.size_given && state_.window_size)
-        options_.size = {state_.window_size->width, state_.window_size->height};
-    const bool overlay = options_.overlay || state_.overlay;
-    // The overlay opens at the default view's size: the plugin's own comes
-    // with its settings, and the window follows it from the first frame.
-    const int overlay_edge = overlay_window_edge(view().size);
-    const Vector2 first_size = overlay ? Vector2{overlay_edge, overlay_edge} : options_.size;
-    if (!window_.open(first_size, !options_.fps, overlay, error)) {
-        err_ << "padtrail-live: " << error << "\n";
+    if (const int status = open_window())
+        return status;
+    if (!player_.load_module()) {
+        err_ << "padtrail-live: " << player_.load_failure() << "\n";
         return command_line::kExitFailure;
     }
-    if (options_.background)
-        // The window shows no alpha: transparent shows the pictures' own colour.
-        window_.set_background(*options_.background >> 24 ? *options_.background & 0xFFFFFF
-                                                          : pictures::kBackground & 0xFFFFFF);
-    windows_.set_keys_seen(state_.keys_seen);
-    devices_.set_axes(options_.axes);
-    devices_.keep(state_.controller, state_.controller_name);
-    devices_.set_jump_buttons(state_.jump_buttons);
-    if (options_.controller)
-        devices_.choose(*options_.controller);
-    if (options_.jump_button)
-        devices_.set_jump_button(*options_.jump_button);
-
-    host_ = std::make_unique<host::Host>(*options_.data);
-    // The screen the plugin knows is the ordinary window's, as the window
-    // system gave it.
-    host_->game.screen_size = overlay ? options_.size : window_.size();
-    normal_size_ = options_.size;
-    if (state_.window_position) {
-        // Where it was, as far as a display still shows it whole.
-        const WindowPosition at =
-            onto_display(*state_.window_position, normal_size_, display_areas());
-        normal_position_ = {at.x, at.y};
-    }
-    if (overlay) {
-        show_overlay();
-    } else {
-        window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
-        if (state_.window_position)
-            window_.set_position(normal_position_);
-    }
-    host_->game.mode = host::GameMode::training;
-    host_->game.set_match_ended(false);
-    host_->game.local_car_present = true;
-    host_->game.car_count = 1;
-    // Every change of a variable is recorded, whatever made it (the saved
-    // settings loading, the settings page), but for the console lines that
-    // are recorded as typed.
-    host_->console.on_change = [this](const std::string& name, const std::string& value) {
-        if (!running_console_line_)
-            recorder_.write(
-                Directive{.kind = Directive::Kind::console, .text = name + " \"" + value + "\""});
-    };
-    if (!load_module()) {
-        err_ << "padtrail-live: " << plugin_.failure() << "\n";
-        return command_line::kExitFailure;
-    }
-    recorder_.header(fmt::format("{}; replay with padtrail-host --screen {}x{}\n",
-                                 script::kRecordingMark, told_screen_.X, told_screen_.Y));
-    // The settings exist from here on: a recording holds them from its start.
-    record_state();
+    player_.begin_recording();
     windows_.show_settings(options_.settings_window);
     windows_.show_legend(options_.legend);
     const Clock::time_point now = Clock::now();
@@ -159,69 +101,89 @@ int LiveApp::open() {
     return 0;
 }
 
-// One rule for every output, checked and claimed before a window opens.
-bool LiveApp::open_outputs() {
-    outputs::OutputRule rule;
-    rule.host_inputs(options_.plugin, *options_.data);
-    rule.input("the window's state file", state_path());
-    if (options_.replay)
-        rule.input("the replayed script", *options_.replay);
-    const command_line::Output outputs[] = {{"--trace", options_.trace, &trace_},
-                                            {"--record", options_.record, nullptr},
-                                            {"--screenshot", options_.screenshot, &screenshot_}};
-    command_line::add_outputs(rule, outputs);
-    if (const auto conflict = rule.conflict()) {
-        err_ << "padtrail-live: " << *conflict << "\n";
-        return false;
+int LiveApp::open_window() {
+    kept_.load(*options_.data, err_);
+    LiveState& state = kept_.state();
+    // As it was left: its colour (one given now is kept for next time) and
+    // the ordinary window's size, unless --size says another.
+    if (options_.background)
+        state.background = options_.background;
+    else
+        options_.background = state.background;
+    if (!options_.size_given && state.window_size)
+        options_.size = {state.window_size->width, state.window_size->height};
+    const bool overlay = options_.overlay || state.overlay;
+    // The overlay opens at the default view's size: the plugin's own comes
+    // with its settings, and the window follows it from the first frame.
+    const int overlay_edge = overlay_window_edge(player_.view().size);
+    const Vector2 first_size = overlay ? Vector2{overlay_edge, overlay_edge} : options_.size;
+    std::string error;
+    if (!window_.open(first_size, !options_.fps, overlay, error)) {
+        err_ << "padtrail-live: " << error << "\n";
+        return command_line::kExitFailure;
     }
-    if (!command_line::claim_outputs("padtrail-live", outputs, err_))
-        return false;
-    if (options_.record) {
-        std::string error;
-        // Its header follows once the plugin knows its screen.
-        if (!recorder_.start(*options_.record, error)) {
-            err_ << "padtrail-live: --record: cannot write "
-                 << messages::printable(options_.record->string()) << ": " << error << "\n";
-            return false;
-        }
+    if (options_.background)
+        // The window shows no alpha: transparent shows the pictures' own colour.
+        window_.set_background(*options_.background >> 24 ? *options_.background & 0xFFFFFF
+                                                          : pictures::kBackground & 0xFFFFFF);
+    windows_.set_keys_seen(state.keys_seen);
+    devices_.set_axes(options_.axes);
+    devices_.keep(state.controller, state.controller_name);
+    devices_.set_jump_buttons(state.jump_buttons);
+    if (options_.controller)
+        devices_.choose(*options_.controller);
+    if (options_.jump_button)
+        devices_.set_jump_button(*options_.jump_button);
+
+    // The screen the plugin knows is the ordinary window's, as the window
+    // system gave it.
+    player_.create_host(*options_.data, overlay ? options_.size : window_.size());
+    kept_.normal_size = options_.size;
+    if (state.window_position) {
+        // Where it was, as far as a display still shows it whole.
+        const WindowPosition at =
+            onto_display(*state.window_position, kept_.normal_size, display_areas());
+        kept_.normal_position = {at.x, at.y};
     }
-    return true;
+    if (overlay) {
+        overlay_.show();
+    } else {
+        window_.set_minimum_size(kSmallestWindow.X, kSmallestWindow.Y);
+        if (state.window_position)
+            window_.set_position(kept_.normal_position);
+    }
+    return 0;
 }
 
 int LiveApp::close() {
-    // As the game closing: the plugin unloads and its storage saves a last time.
-    if (host_) {
-        plugin_.unload(*host_);
-        state_.keys_seen = windows_.keys_seen();
-        if (overlay_)
-            remember_overlay_place();
+    std::vector<std::string>& failures = outputs_.failures();
+    if (player_.has_host()) {
+        player_.unload();
+        kept_.state().keys_seen = windows_.keys_seen();
+        if (overlay_.on())
+            kept_.remember_overlay_place(window_.position());
         else
-            remember_window_place();
+            kept_.remember_window_place(window_.size(), window_.position());
         if (!keep_state())
-            failures_.push_back("cannot keep the window's mode and place in " +
-                                messages::printable(state_path().string()));
+            failures.push_back("cannot keep the window's mode and place in " +
+                               messages::printable(kept_.path().string()));
     }
-    std::string error;
-    const fs::path recorded = recorder_.path();
-    const bool asked = recording_asked();
-    if (!recorder_.stop(error))
-        failures_.push_back(
-            command_line::cannot_write(asked ? "--record" : "recording", recorded, error));
-    if (trace_.is_prepared() && !trace_.commit())
-        failures_.push_back(
-            command_line::cannot_write("--trace", *options_.trace, trace_.failure()));
+    std::string failure;
+    if (!player_.stop_recording(failure))
+        failures.push_back(failure);
+    outputs_.finish();
     replay_data_.remove();  // after the plugin's last save into it
     if (options_.stats) {
         err_ << stats_line(stats_, Clock::now(), process_cpu_seconds());
         options_.stats = false;
     }
-    host_.reset();
+    player_.destroy_host();
     devices_.close();
     window_.close();
-    for (const std::string& failure : failures_)
-        err_ << "padtrail-live: " << failure << "\n";
-    const int status = failures_.empty() ? 0 : 1;
-    failures_.clear();
+    for (const std::string& text : failures)
+        err_ << "padtrail-live: " << text << "\n";
+    const int status = failures.empty() ? 0 : 1;
+    failures.clear();
     return status;
 }
 
@@ -235,6 +197,19 @@ int LiveApp::run() {
     return close();
 }
 
+bool LiveApp::keep_state() {
+    std::string error;
+    if (kept_.keep(devices_, error))
+        return true;
+    say("cannot keep the window's mode and place: " + error);
+    return false;
+}
+
+void LiveApp::say(const std::string& text) {
+    player_.host().console.host_message(text);
+    notices_.notice(text);
+}
+
 // ============================================================================
 // One frame
 // ============================================================================
@@ -244,7 +219,47 @@ bool LiveApp::frame(std::optional<int> ticks) {
         return false;
     const Clock::time_point started = Clock::now();
     ImGui::SetCurrentContext(window_.imgui());
+    if (!take_events())
+        return false;
 
+    // Ticks: as many as real time asks for, at a fixed 120 a second.
+    const int due = clock_.due(Clock::now(), ticks);
+    for (int i = 0; i < due; ++i)
+        player_.input_tick(devices_, !windows_.typing());
+
+    // The plugin's frame, recorded, then painted on the background.
+    const double thread_before = thread_cpu_seconds();
+    last_frame_ = player_.host().game.frame();
+    outputs_.trace(last_frame_);
+    player_.record_frame();
+    // Read once a frame: the settings are looked up by name.
+    const ViewSquare view = player_.view();
+    if (browser_)
+        browser_->offer(last_frame_, page_region(view));
+
+    window_.begin_frame();
+    CanvasShift shift;
+    if (overlay_.on())
+        shift = overlay_shift(view);
+    pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList(), {shift.x, shift.y});
+    pictures::paint(last_frame_, sink);
+    const double thread_painted = thread_cpu_seconds();
+    if (options_.screenshot && stats_.frames + 1 >= options_.frames)
+        windows_.refresh_status();  // the picture shows the counters of its moment
+    // In the overlay the host's windows place themselves by the view where
+    // the window shows it: at its margin.
+    const ViewSquare shown =
+        overlay_.on()
+            ? ViewSquare{view.centre_x + shift.x, view.centre_y + shift.y, view.half, view.size}
+            : view;
+    windows_.draw(player_.host(), player_.plugin(), window_.imgui(), shown, live_status());
+    notices_.draw(overlay_.on());
+    ImGui::Render();
+    ++stats_.frames;
+    return show(started, thread_before, thread_painted, !ticks);
+}
+
+bool LiveApp::take_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         ImGui_ImplSDL2_ProcessEvent(&event);
@@ -256,49 +271,20 @@ bool LiveApp::frame(std::optional<int> ticks) {
         say(fmt::format("the jump is button {} now", *button));
         keep_state();
     }
-    if (overlay_)
-        fit_overlay();
+    if (overlay_.on())
+        overlay_.fit();
+    return true;
+}
 
-    // Ticks: as many as real time asks for, at a fixed 120 a second.
-    const int due = clock_.due(Clock::now(), ticks);
-    for (int i = 0; i < due; ++i)
-        input_tick();
-
-    // The plugin's frame, recorded, then painted on the background.
-    const double thread_before = thread_cpu_seconds();
-    last_frame_ = host_->game.frame();
-    if (trace_.is_prepared())
-        trace_.write(host::trace_lines(last_frame_));
-    recorder_.write(Directive{.kind = Directive::Kind::frame});
-    // Read once a frame: the settings are looked up by name.
-    const ViewSquare view = this->view();
-    if (browser_)
-        browser_->offer(last_frame_, page_region(view));
-
-    window_.begin_frame();
-    CanvasShift shift;
-    if (overlay_)
-        shift = overlay_shift(view);
-    pictures::DrawListSink sink(*ImGui::GetBackgroundDrawList(), {shift.x, shift.y});
-    pictures::paint(last_frame_, sink);
-    const double thread_painted = thread_cpu_seconds();
-    if (options_.screenshot && stats_.frames + 1 >= options_.frames)
-        windows_.refresh_status();  // the picture shows the counters of its moment
-    // In the overlay the host's windows place themselves by the view where
-    // the window shows it: at its margin.
-    const ViewSquare shown = overlay_ ? ViewSquare{view.centre_x + shift.x, view.centre_y + shift.y,
-                                                   view.half, view.size}
-                                      : view;
-    windows_.draw(*host_, plugin_.plugin(), window_.imgui(), shown, live_status());
-    draw_notice();
-    ImGui::Render();
-    ++stats_.frames;
+// The frame rendered and swapped, unless it shows what the last one showed.
+bool LiveApp::show(Clock::time_point started, double thread_before, double thread_painted,
+                   bool paced) {
     const bool screenshot_due = options_.screenshot && stats_.frames >= options_.frames;
     if (!screenshot_due && !screenshot_asked_ && window_.same_picture_as_last()) {
         // Nothing new on screen: the picture showing stays, at no cost.
         ++stats_.skipped;
         frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-        if (!ticks)
+        if (paced)
             window_.pace(options_.fps.value_or(kMostFpsWithVsync));
         return !quit_;
     }
@@ -317,17 +303,17 @@ bool LiveApp::frame(std::optional<int> ticks) {
 
     if (screenshot_due) {
         quit_ = true;
-        write_screenshot();
+        outputs_.write_screenshot(screenshot());
         return false;
     }
     if (screenshot_asked_) {
         screenshot_asked_ = false;
-        write_screenshot_file();
+        say(outputs_.write_numbered_screenshot([this] { return screenshot(); }));
     }
     window_.swap();
     swapped_at_ = Clock::now();
     frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    if (!ticks)
+    if (paced)
         window_.pace(options_.fps.value_or(kMostFpsWithVsync));
     return !quit_;
 }
@@ -335,14 +321,14 @@ bool LiveApp::frame(std::optional<int> ticks) {
 LiveStatus LiveApp::live_status() const {
     LiveStatus now;
     now.paused = clock_.paused();
-    now.device = replay_.playing() ? "replay" : devices_.device();
-    now.ticks = ticks_;
-    now.stick = last_stick_;
+    now.device = player_.replaying() ? "replay" : devices_.device();
+    now.ticks = player_.ticks();
+    now.stick = player_.last_stick();
     now.frame_ms = frame_ms_;
-    now.recording = recorder_.recording();
-    now.recording_asked = recording_asked();
-    now.plugin_loaded = plugin_.plugin() != nullptr;
-    now.load_failure = plugin_.failure();
+    now.recording = player_.recording();
+    now.recording_asked = player_.recording_asked();
+    now.plugin_loaded = player_.plugin() != nullptr;
+    now.load_failure = player_.load_failure();
     if (browser_)
         now.page = browser_->url();
     return now;
@@ -357,19 +343,7 @@ pictures::Crop LiveApp::page_region(ViewSquare view) {
 }
 
 pictures::Crop LiveApp::page_region() const {
-    return page_region(view());
-}
-
-// Where the plugin draws its view, from its settings (their defaults before
-// it has registered them).
-ViewSquare LiveApp::view() const {
-    auto value = [&](const char* name) {
-        host::ConsoleVariable* variable = host_ ? host_->console.variable(name) : nullptr;
-        return variable ? CVarWrapper(variable, 0).getIntValue()
-                        : std::atoi(FindSetting(name)->defaultText);
-    };
-    const int size = value("pdt_size");
-    return {value("pdt_posx"), value("pdt_posy"), size / 2, size};
+    return page_region(player_.view());
 }
 
 // ============================================================================
@@ -384,49 +358,9 @@ pictures::Image LiveApp::screenshot() const {
         return window_.read_back();
     const Vector2 size = window_.size();
     pictures::Crop region{0, 0, size.X, size.Y};
-    if (overlay_)
-        region = page_region(view());
+    if (overlay_.on())
+        region = page_region(player_.view());
     return pictures::rasterize(last_frame_, region, background);
-}
-
-bool LiveApp::write_screenshot() {
-    const pictures::Image image = screenshot();
-    std::string bytes, error;
-    if (!pictures::encode_png(image, bytes, error)) {
-        failures_.push_back("--screenshot: cannot make the picture: " + error);
-        screenshot_.abandon();
-        return false;
-    }
-    screenshot_.write(bytes);
-    if (!screenshot_.commit()) {
-        failures_.push_back(command_line::cannot_write("--screenshot", *options_.screenshot,
-                                                       screenshot_.failure()));
-        return false;
-    }
-    return true;
-}
-
-// F12: the window as it shows, to a new numbered PNG in the current folder;
-// the console says where, or why not.
-bool LiveApp::write_screenshot_file() {
-    // The number is claimed before the picture is made, as F9's is: another
-    // window's F12 at the same moment takes the next.
-    const fs::path path = next_numbered_file("padtrail-live-screenshot-", ".png");
-    outputs::OutputFile file;
-    std::string bytes, error;
-    if (file.prepare(path)) {
-        if (pictures::encode_png(screenshot(), bytes, error))
-            file.write(bytes);
-        else
-            file.abandon();
-    }
-    if (!error.empty() || !file.commit()) {
-        say("screenshot: cannot write " + messages::printable(path.string()) + ": " +
-            (error.empty() ? file.failure() : error));
-        return false;
-    }
-    say("screenshot " + fs::absolute(path).string());
-    return true;
 }
 
 // ============================================================================
