@@ -531,7 +531,7 @@ TEST_F(Live, F12TakesItsNumberBeforeMakingThePicture) {
 TEST(LiveWindow, AsksForTheOpenGLItsRendererIsWrittenFor) {
     padtrail_live::LiveWindow window;
     std::string error;
-    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
+    ASSERT_TRUE(window.open({300, 200}, false, error)) << error;
     const struct {
         SDL_GLattr attribute;
         int value;
@@ -550,24 +550,10 @@ TEST(LiveWindow, AsksForTheOpenGLItsRendererIsWrittenFor) {
 
 // Without --fps the window swaps with the display's refresh where the driver
 // allows it; with --fps, the clock alone paces it.
-TEST(LiveWindow, SwapsWithTheDisplayUnlessPacedByTheClock) {
+// A swap never waits for the display's refresh, with --fps or without: the
+// loop wakes at every tick's moment, and the clock paces the frames.
+TEST(LiveWindow, NeverWaitsForTheDisplayToSwap) {
     failing_calls::Disarm disarm;
-    for (const bool given : {true, false}) {
-        failing_calls::armed() = {};
-        failing_calls::armed().swap_interval_answer = given ? 0 : -1;
-        padtrail_live::LiveWindow window;
-        std::string error;
-        ASSERT_TRUE(window.open({300, 200}, true, false, error)) << error;
-        EXPECT_EQ(failing_calls::armed().swap_interval, 1);
-        EXPECT_EQ(window.vsync(), given);
-    }
-    failing_calls::armed() = {};
-    padtrail_live::LiveWindow window;
-    std::string error;
-    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
-    EXPECT_EQ(failing_calls::armed().swap_interval, -100);
-    EXPECT_FALSE(window.vsync());
-    window.close();
     TempFolder folder;
     for (const bool paced : {false, true}) {
         std::vector<std::string> args = {"--plugin",     PADTRAIL_MODULE,
@@ -579,7 +565,7 @@ TEST(LiveWindow, SwapsWithTheDisplayUnlessPacedByTheClock) {
         failing_calls::armed() = {};
         std::ostringstream out, err;
         EXPECT_EQ(padtrail_live::run(args, ".", out, err), 0) << err.str();
-        EXPECT_EQ(failing_calls::armed().swap_interval, paced ? -100 : 1) << paced;
+        EXPECT_EQ(failing_calls::armed().swap_interval, 0) << paced;
     }
 }
 
@@ -589,7 +575,7 @@ TEST(LiveWindow, TheOverlayIsResizedByItsOuterSixPixels) {
     failing_calls::Disarm disarm;
     padtrail_live::LiveWindow window;
     std::string error;
-    ASSERT_TRUE(window.open({300, 200}, false, true, error)) << error;
+    ASSERT_TRUE(window.open({300, 200}, true, error)) << error;
     const Uint32 overlay = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
     EXPECT_EQ(SDL_GetWindowFlags(window.sdl()) & overlay, overlay);
     const auto hit = reinterpret_cast<SDL_HitTest>(failing_calls::armed().hit_test);
@@ -626,7 +612,7 @@ TEST(LiveWindow, TheOverlayIsResizedByItsOuterSixPixels) {
     EXPECT_EQ(reinterpret_cast<SDL_HitTest>(failing_calls::armed().hit_test), hit);
     window.close();
     failing_calls::armed().hit_test = nullptr;
-    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
+    ASSERT_TRUE(window.open({300, 200}, false, error)) << error;
     EXPECT_EQ(SDL_GetWindowFlags(window.sdl()) & overlay, 0u);
     EXPECT_EQ(failing_calls::armed().hit_test, nullptr);
 }

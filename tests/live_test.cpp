@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <atomic>
+#include <mutex>
 #include <thread>
 #endif
 
@@ -421,8 +423,91 @@ TEST_F(Live, AVirtualControllerDrivesTheTrailAndTheRecordingReplaysTheSame) {
     ExpectTheRecordingReplaysTheSame();
 }
 
-// Controllers come and go at any time: the first one drives, the next takes
-// over when it goes, and the keys when none is left.
+// Each input tick reads the stick as it stands at its own moment, whatever
+// the frame rate: a hand moves a controller's stick every half millisecond
+// from another thread, and no two ticks in a row record the same value; each
+// tick checked holds the value set last before the devices were read for it.
+TEST_F(Live, EachTickReadsTheStickAtItsOwnMoment) {
+    using Clock = std::chrono::steady_clock;
+    for (const int fps : {30, 60}) {
+        padtrail_live::Options options;
+        options.fps = fps;
+        options.record = Path(fmt::format("moving-{}.txt", fps));
+        Start(options);
+        const int device = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        SDL_Joystick* pad = SDL_JoystickOpen(device);
+        ASSERT_NE(pad, nullptr) << SDL_GetError();
+        ASSERT_TRUE(app->frame(0));  // plugged in: it drives
+        for (int i = 0; i < 3; ++i)  // the loop running as a player's does
+            ASSERT_TRUE(app->frame());
+        const auto steer_of = [](Sint16 v) {
+            return v < 0 ? static_cast<float>(v) / 32768.0f : static_cast<float>(v) / 32767.0f;
+        };
+        struct Move {
+            Clock::time_point before, after;
+            float steer;
+        };
+        std::vector<Move> moves;
+        moves.reserve(10000);
+        std::mutex mutex;
+        std::atomic<bool> stop{false};
+        std::thread hand([&] {
+            for (int j = 0; !stop; ++j) {
+                const Sint16 value = static_cast<Sint16>(-30000 + (j * 7) % 60000);
+                {
+                    std::lock_guard lock(mutex);
+                    const Clock::time_point before = Clock::now();
+                    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, value);
+                    moves.push_back({before, Clock::now(), steer_of(value)});
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+        const std::int64_t first_tick = app->ticks();
+        int checked = 0;
+        for (const auto end = Clock::now() + std::chrono::milliseconds(1200); Clock::now() < end;) {
+            ASSERT_TRUE(app->frame());
+            const auto [from, to] = app->last_reading();
+            const float steer = app->host().game.local_input.Steer;
+            std::lock_guard lock(mutex);
+            const auto held = std::find_if(moves.begin(), moves.end(),
+                                           [&](const Move& m) { return m.steer == steer; });
+            ASSERT_NE(held, moves.end()) << steer;
+            // Set before the devices were read, and nothing set after it
+            // before they were.
+            EXPECT_LE(held->before, to) << fps;
+            if (held + 1 != moves.end()) {
+                EXPECT_GE((held + 1)->after, from) << fps;
+            }
+            ++checked;
+        }
+        stop = true;
+        hand.join();
+        const std::int64_t ticks = app->ticks() - first_tick;
+        EXPECT_GE(ticks, 120);  // 1.2 s of ticks at 120 a second, and some slack
+        EXPECT_GE(checked, fps);
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(device);
+        ASSERT_EQ(app->close(), 0) << err.str();
+        // One tick a line while the stick moved: no two ticks read alike.
+        std::istringstream recording(ReadFile(Path(fmt::format("moving-{}.txt", fps))));
+        int moving = 0, repeated = 0;
+        for (std::string line; std::getline(recording, line);) {
+            int count = 0;
+            float steer = 0;
+            if (std::sscanf(line.c_str(), "tick %d %f", &count, &steer) == 2 && steer != 0) {
+                ++moving;
+                repeated += count != 1;
+            }
+        }
+        EXPECT_GE(moving, 120) << fps;
+        EXPECT_EQ(repeated, 0) << fps;
+    }
+}
+
+// Controllers come and go at any time. With nothing chosen every one is open
+// and the one used last drives; the keys drive when none is left.
 TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
     Start();
     ASSERT_TRUE(app->frame(12));
@@ -2004,7 +2089,7 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
         const char* says;
     } defaults[] = {
         {"--size WxH", "the screen size the plugin sees when it loads (default 1280x720)"},
-        {"--fps N", "paced by the clock (default: the display's vsync, at most 60)"},
+        {"--fps N", "paced by the clock (default: the display's refresh rate, at most 60)"},
         {"--overlay", "borderless window above the others (O toggles; without this flag it"},
         {"--background COLOUR", "for a capture program to key out (default #202428)"},
     };
@@ -2026,7 +2111,7 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
 TEST(LiveWindow, APictureDiffersInAnythingTheRendererIsHanded) {
     padtrail_live::LiveWindow window;
     std::string error;
-    ASSERT_TRUE(window.open({300, 200}, false, false, error)) << error;
+    ASSERT_TRUE(window.open({300, 200}, false, error)) << error;
     auto frame = [&](void (*change)(ImDrawData&)) {
         window.begin_frame();
         ImDrawList* list = ImGui::GetForegroundDrawList();

@@ -54,9 +54,24 @@ TEST(LiveClock, TicksFollowTimeAndAStallCatchesUpOnlySoFar) {
         t += duration_cast<padtrail_live::TickClock::Clock::duration>(duration<double>(seconds));
         return clock.due(t);
     };
+    // The loop wakes for each tick at its moment (a microsecond past it).
+    const auto near = [](padtrail_live::TickClock::Clock::time_point at,
+                         padtrail_live::TickClock::Clock::time_point want) {
+        return std::abs(duration<double>(at - want).count()) < 2e-6;
+    };
     clock.start(t);
+    EXPECT_TRUE(
+        near(clock.next_tick_at(), t + duration_cast<padtrail_live::TickClock::Clock::duration>(
+                                           duration<double>(kTickSeconds))));
     EXPECT_EQ(after(3.5 * kTickSeconds), 3);
-    EXPECT_EQ(after(0.6 * kTickSeconds), 1);  // the half tick left counts
+    EXPECT_TRUE(
+        near(clock.next_tick_at(), t + duration_cast<padtrail_live::TickClock::Clock::duration>(
+                                           duration<double>(0.5 * kTickSeconds))));
+    const auto moment = clock.next_tick_at();
+    EXPECT_EQ(clock.due(moment), 1);  // woken then, the tick is due
+    t = moment;
+    EXPECT_EQ(after(0.9 * kTickSeconds), 0);
+    EXPECT_EQ(after(0.1 * kTickSeconds), 1);
     EXPECT_EQ(after(8.5 * kTickSeconds), 8);  // eight at once, the half tick still owed
     EXPECT_EQ(after(0.6 * kTickSeconds), 1);
     EXPECT_EQ(after(1.0), 8);                 // a stall of a second
@@ -64,7 +79,9 @@ TEST(LiveClock, TicksFollowTimeAndAStallCatchesUpOnlySoFar) {
     EXPECT_EQ(after(0.2 * kTickSeconds), 1);
     clock.toggle_pause();
     EXPECT_EQ(after(1.0), 0);
+    EXPECT_EQ(clock.next_tick_at(), padtrail_live::TickClock::Clock::time_point::max());
     clock.step();
+    EXPECT_EQ(clock.next_tick_at(), t);  // a step is due at once
     EXPECT_EQ(after(0.0), 1);
     EXPECT_EQ(after(1.0), 0);
     clock.toggle_pause();

@@ -5,7 +5,9 @@
 #include <imgui_impl_sdl.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <ostream>
+#include <thread>
 
 #include "controller_list.h"
 #include "exit_status.h"
@@ -118,10 +120,13 @@ int LiveApp::open_window() {
     const int overlay_edge = overlay_window_edge(player_.view().size);
     const Vector2 first_size = overlay ? Vector2{overlay_edge, overlay_edge} : options_.size;
     std::string error;
-    if (!window_.open(first_size, !options_.fps, overlay, error)) {
+    if (!window_.open(first_size, overlay, error)) {
         err_ << "padtrail-live: " << error << "\n";
         return command_line::kExitFailure;
     }
+    const int refresh = window_.refresh_rate();
+    fps_ = options_.fps.value_or(refresh > 0 ? std::min(refresh, kMostFpsByDefault)
+                                             : kMostFpsByDefault);
     if (options_.background)
         // The window shows no alpha: transparent shows the pictures' own colour.
         window_.set_background(*options_.background >> 24 ? *options_.background & 0xFFFFFF
@@ -217,16 +222,51 @@ void LiveApp::say(const std::string& text) {
 bool LiveApp::frame(std::optional<int> ticks) {
     if (quit_ || !window_.is_open())
         return false;
+    if (!ticks) {
+        // Passes of the loop, each tick at its moment, until the frame.
+        for (;;) {
+            const Pass pass = live_pass();
+            if (pass != Pass::ticked)
+                return pass == Pass::drawn && !quit_;
+        }
+    }
     const Clock::time_point started = Clock::now();
     ImGui::SetCurrentContext(window_.imgui());
     if (!take_events())
         return false;
+    run_ticks(clock_.due(Clock::now(), ticks));
+    return draw(started, false);
+}
 
-    // Ticks: as many as real time asks for, at a fixed 120 a second.
-    const int due = clock_.due(Clock::now(), ticks);
-    for (int i = 0; i < due; ++i)
+// One pass of the loop as a player runs it. SDL reads the devices only as it
+// pumps its events, and pumps them only on the thread that opened the window
+// (its rule on X11 and on Windows alike), so no other thread reads them: the
+// loop sleeps until the next input tick's moment or the next frame's,
+// whichever comes first, and pumps the events then. Each tick so reads the
+// devices as they stand at its own moment, whatever the frame rate, and a
+// frame is drawn right after the tick it shows.
+LiveApp::Pass LiveApp::live_pass() {
+    std::this_thread::sleep_until(std::min(clock_.next_tick_at(), window_.next_frame_at()));
+    const Clock::time_point started = Clock::now();
+    ImGui::SetCurrentContext(window_.imgui());
+    if (!take_events())
+        return Pass::closed;
+    // Ticks: as many as real time asks for, at a fixed 120 a second: one,
+    // unless the loop was held up.
+    run_ticks(clock_.due(Clock::now()));
+    if (started < window_.next_frame_at())
+        return quit_ ? Pass::closed : Pass::ticked;
+    return draw(started, true) ? Pass::drawn : Pass::closed;
+}
+
+void LiveApp::run_ticks(int due) {
+    for (int i = 0; i < due; ++i) {
         player_.input_tick(devices_, !windows_.typing());
+        reading_ = events_taken_;
+    }
+}
 
+bool LiveApp::draw(Clock::time_point started, bool paced) {
     // The plugin's frame, recorded, then painted on the background.
     const double thread_before = thread_cpu_seconds();
     last_frame_ = player_.host().game.frame();
@@ -256,12 +296,17 @@ bool LiveApp::frame(std::optional<int> ticks) {
     notices_.draw(overlay_.on());
     ImGui::Render();
     ++stats_.frames;
-    return show(started, thread_before, thread_painted, !ticks);
+    return show(started, thread_before, thread_painted, paced);
 }
 
 bool LiveApp::take_events() {
+    // The devices are read as the events are pumped, once: what comes after
+    // is the next tick's.
+    events_taken_.first = Clock::now();
+    SDL_PumpEvents();
+    events_taken_.second = Clock::now();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         ImGui_ImplSDL2_ProcessEvent(&event);
         handle(event);
     }
@@ -285,7 +330,7 @@ bool LiveApp::show(Clock::time_point started, double thread_before, double threa
         ++stats_.skipped;
         frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (paced)
-            window_.pace(options_.fps.value_or(kMostFpsWithVsync));
+            window_.frame_made(fps_);
         return !quit_;
     }
     // Dear ImGui's windows on this thread, then OpenGL's part in the whole
@@ -314,7 +359,7 @@ bool LiveApp::show(Clock::time_point started, double thread_before, double threa
     swapped_at_ = Clock::now();
     frame_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     if (paced)
-        window_.pace(options_.fps.value_or(kMostFpsWithVsync));
+        window_.frame_made(fps_);
     return !quit_;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser_source.h"
@@ -62,6 +63,11 @@ class LiveApp {
     // frame was handed to the display: what the delay benchmark times.
     std::chrono::steady_clock::time_point last_tick_at() const { return player_.ticked_at(); }
     std::chrono::steady_clock::time_point last_swap_at() const { return swapped_at_; }
+    // When SDL read the devices the last input tick holds: between the two.
+    std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>
+    last_reading() const {
+        return reading_;
+    }
     SDL_Window* window() const { return window_.sdl(); }
     // With --serve: the browser source, and the region of the screen its page shows.
     const BrowserSource* browser_source() const { return browser_.get(); }
@@ -86,8 +92,12 @@ class LiveApp {
     using Clock = std::chrono::steady_clock;
     // Opens the window as it was left, or as the options ask.
     int open_window();
-    // The events since the last frame; false once the window is to close.
+    // The events since the last pass; false once the window is to close.
     bool take_events();
+    enum class Pass { closed, ticked, drawn };
+    Pass live_pass();
+    void run_ticks(int due);
+    bool draw(Clock::time_point started, bool paced);
     bool show(Clock::time_point started, double thread_before, double thread_painted, bool paced);
     // Writes what is kept of the window when it changed; the console says
     // why when it cannot.
@@ -118,6 +128,8 @@ class LiveApp {
     outputs::ScratchFolder replay_data_;  // --replay without --data
     bool screenshot_asked_ = false;       // F12, for the next frame drawn
     bool quit_ = false;
+    int fps_ = kMostFpsByDefault;
+    std::pair<Clock::time_point, Clock::time_point> events_taken_{}, reading_{};
     Clock::time_point swapped_at_{};
     host::Frame last_frame_;
     double frame_ms_ = 0;

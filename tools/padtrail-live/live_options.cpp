@@ -43,8 +43,8 @@ int parse_options(const std::vector<std::string>& args, const std::filesystem::p
         ->option_text("WxH");
     app.add_option("--fps", options.fps,
                    fmt::format("frames a second, paced by the clock (default: the display's "
-                               "vsync, at most {})",
-                               kMostFpsWithVsync))
+                               "refresh rate, at most {})",
+                               kMostFpsByDefault))
         ->option_text("N")
         ->check(command_line::whole_number(1, 1000));
     command_line::add_path_option(app, "--record", options.record,

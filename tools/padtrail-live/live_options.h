@@ -14,9 +14,9 @@
 
 namespace padtrail_live {
 
-// Without --fps, frames come with the display's vsync, paced by the clock to
-// at most this many a second where the driver gives none.
-inline constexpr int kMostFpsWithVsync = 60;
+// Without --fps, frames come at the display's refresh rate, at most this many
+// a second (and this many where the system does not say its rate).
+inline constexpr int kMostFpsByDefault = 60;
 
 // As small as the ordinary window gets: the status bar wraps to it.
 inline constexpr Vector2 kSmallestWindow{320, 240};
@@ -24,7 +24,7 @@ inline constexpr Vector2 kSmallestWindow{320, 240};
 struct Options : command_line::CommonOptions {
     Vector2 size{1280, 720};
     bool size_given = false;  // --size: over the size the window was left at
-    std::optional<int> fps;   // pace by the clock at this rate; otherwise vsync
+    std::optional<int> fps;   // frames a second; otherwise the display's rate
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
     std::optional<std::filesystem::path> screenshot;

@@ -6,7 +6,6 @@
 #include <imgui_impl_sdl.h>
 
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 namespace padtrail_live {
@@ -38,7 +37,7 @@ SDL_HitTestResult overlay_hit(SDL_Window* window, const SDL_Point* at, void*) {
 
 }  // namespace
 
-bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error) {
+bool LiveWindow::open(Vector2 size, bool overlay, std::string& error) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // SDL's buttons by their place, not their label: its A is the south
     // button on a Nintendo layout too, where the label says B.
@@ -88,7 +87,11 @@ bool LiveWindow::open(Vector2 size, bool vsync, bool overlay, std::string& error
     if (overlay)
         SDL_SetWindowHitTest(window_, overlay_hit, nullptr);
     SDL_GL_MakeCurrent(window_, gl_);
-    vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0;
+    // A swap never waits for the display: the loop must wake at every input
+    // tick's moment to read the devices, and a swap held until the next
+    // vertical blank would keep it from that for up to a refresh. The clock
+    // paces the frames instead, at the display's rate.
+    SDL_GL_SetSwapInterval(0);
 
     imgui_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(imgui_);
@@ -232,8 +235,9 @@ pictures::Image LiveWindow::read_back() const {
     return image;
 }
 
-void LiveWindow::pace(int fps) {
-    std::this_thread::sleep_until(pacer_.next(Clock::now(), fps));
+int LiveWindow::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    return SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 }  // namespace padtrail_live

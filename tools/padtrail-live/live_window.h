@@ -19,22 +19,22 @@ namespace padtrail_live {
 
 class LiveWindow {
   public:
+    using Clock = std::chrono::steady_clock;
+
     LiveWindow() = default;
     ~LiveWindow() { close(); }
     LiveWindow(const LiveWindow&) = delete;
     LiveWindow& operator=(const LiveWindow&) = delete;
 
-    // Opens it at `size`; `vsync`: swap with the display's refresh where the
-    // driver allows; `overlay`: borderless and above the other windows from
-    // the start. False with `error` set, as the program says it. The
+    // Opens it at `size`; `overlay`: borderless and above the other windows
+    // from the start. False with `error` set, as the program says it. The
     // controller is read whatever window has the focus: the player's is the
     // game's.
-    bool open(Vector2 size, bool vsync, bool overlay, std::string& error);
+    bool open(Vector2 size, bool overlay, std::string& error);
     void close();
     bool is_open() const { return window_ != nullptr; }
     SDL_Window* sdl() const { return window_; }
     ImGuiContext* imgui() const { return imgui_; }
-    bool vsync() const { return vsync_; }
     void set_minimum_size(int width, int height);
     Vector2 size() const;
     void set_size(Vector2 size);
@@ -66,20 +66,19 @@ class LiveWindow {
     pictures::Image read_back() const;
     // Frames are paced from now on.
     void start_pacing() { pacer_.start(Clock::now()); }
-    // Never spins: vsync where the driver gives it, and always a sleep until
-    // the next frame is due at `fps` a second, so an idle window costs little.
-    void pace(int fps);
+    // When the next frame is due, and the frame due made at `fps` a second.
+    Clock::time_point next_frame_at() const { return pacer_.due(); }
+    void frame_made(int fps) { pacer_.next(Clock::now(), fps); }
+    // The display's refresh rate, 0 where the system does not say.
+    int refresh_rate() const;
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     ImGuiContext* imgui_ = nullptr;
     bool sdl_ready_ = false;
     bool platform_ready_ = false;  // Dear ImGui's SDL backend
     bool renderer_ready_ = false;  // and its OpenGL one
-    bool vsync_ = false;
     std::uint32_t background_ = pictures::kBackground;
     std::uint64_t last_picture_ = 0;
     bool redraw_ = true;

@@ -31,6 +31,18 @@ int TickClock::due(Clock::time_point now, std::optional<int> exactly) {
     return due;
 }
 
+TickClock::Clock::time_point TickClock::next_tick_at() const {
+    if (paused_ && !step_once_)
+        return Clock::time_point::max();
+    if (paused_)
+        return last_time_;
+    // A microsecond past the moment, so the tick is due when the loop wakes
+    // and no rounding of the clock's ticks has it wake twice.
+    return last_time_ +
+           std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(kTickSeconds - debt_)) +
+           std::chrono::microseconds(1);
+}
+
 FramePacer::Clock::time_point FramePacer::next(Clock::time_point now, int fps) {
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

@@ -18,6 +18,10 @@ class TickClock {
     using Clock = std::chrono::steady_clock;
 
     void start(Clock::time_point now) { last_time_ = now; }
+    // The moment the next tick is due, when the loop wakes to read the
+    // devices for it; while paused, none (the far future) unless a step was
+    // asked for.
+    Clock::time_point next_tick_at() const;
     // The ticks real time asks for since the last call; while paused none,
     // but for the one asked for by step(). `exactly`: that many instead (tests).
     int due(Clock::time_point now, std::optional<int> exactly = std::nullopt);
@@ -45,8 +49,11 @@ class FramePacer {
     using Clock = std::chrono::steady_clock;
 
     void start(Clock::time_point now) { due_ = now; }
-    // The next frame's moment, at or before `now` when it is already due.
+    // The frame due was made at `now`: the next frame's moment, at or before
+    // `now` when it is already due.
     Clock::time_point next(Clock::time_point now, int fps);
+    // When the next frame is due.
+    Clock::time_point due() const { return due_; }
 
   private:
     Clock::time_point due_{};
