@@ -482,10 +482,25 @@ TEST_F(Live, EachTickReadsTheStickAtItsOwnMoment) {
             }
             ++checked;
         }
+        // The reports a second, beside the device's name: one a tick here
+        // (SDL reads the virtual stick as it pumps), and none once it stops.
+        const std::string status = app->status();
+        const auto hz = status.find(" Hz |");
+        ASSERT_NE(hz, std::string::npos) << status;
+        const int rate = std::atoi(status.c_str() + status.rfind("| ", hz) + 2);
+        EXPECT_GE(rate, 100) << status;
+        EXPECT_LE(rate, 140) << status;
         stop = true;
         hand.join();
+        for (const auto end = Clock::now() + std::chrono::milliseconds(1300); Clock::now() < end;)
+            ASSERT_TRUE(app->frame());
+        EXPECT_NE(app->status().find(
+                      "| controller: " + std::string(SDL_GameControllerNameForIndex(device)) +
+                      " | at rest |"),
+                  std::string::npos)
+            << app->status();
         const std::int64_t ticks = app->ticks() - first_tick;
-        EXPECT_GE(ticks, 120);  // 1.2 s of ticks at 120 a second, and some slack
+        EXPECT_GE(ticks, 240);  // 2.5 s of ticks at 120 a second, and some slack
         EXPECT_GE(checked, fps);
         SDL_JoystickClose(pad);
         SDL_JoystickDetachVirtual(device);
@@ -496,7 +511,9 @@ TEST_F(Live, EachTickReadsTheStickAtItsOwnMoment) {
         for (std::string line; std::getline(recording, line);) {
             int count = 0;
             float steer = 0;
-            if (std::sscanf(line.c_str(), "tick %d %f", &count, &steer) == 2 && steer != 0) {
+            // The stick left where the hand stopped is at rest: its ticks alike.
+            if (std::sscanf(line.c_str(), "tick %d %f", &count, &steer) == 2 && steer != 0 &&
+                steer != moves.back().steer) {
                 ++moving;
                 repeated += count != 1;
             }

@@ -29,6 +29,7 @@
 #include "cpu_time.h"
 #include "animation_assembly.h"
 #include "frame_stats.h"
+#include "report_rate.h"
 #include "host_windows.h"
 #include "key_table.h"
 #include "live_app.h"
@@ -252,6 +253,31 @@ TEST(LiveStatusBar, WrapsFieldByFieldToTheWidthInsideItsPadding) {
     ImGui::DestroyContext(context);
 }
 
+// A controller's reports a second: in one pump of SDL's, an axis that comes
+// again starts the next report; a second later a report no longer counts.
+TEST(LiveStats, TheReportRateCountsDistinctReportsOfTheLastSecond) {
+    using namespace std::chrono_literals;
+    padtrail_live::ReportRate rate;
+    const auto t = padtrail_live::ReportRate::Clock::time_point{} + 10s;
+    EXPECT_EQ(rate.per_second(t), 0);
+    rate.begin_batch();
+    for (int axis : {0, 1, 0, 1, 1, 1, 0})  // x y | x y | y | y x
+        rate.axis_moved(axis, t);
+    EXPECT_EQ(rate.per_second(t), 4);
+    rate.begin_batch();
+    rate.axis_moved(1, t + 500ms);  // a new pump: a new report, whatever came before
+    EXPECT_EQ(rate.per_second(t + 500ms), 5);
+    EXPECT_EQ(rate.per_second(t + 1400ms), 1);
+    EXPECT_EQ(rate.per_second(t + 1600ms), 0);  // at rest
+    for (int i = 0; i < 9000; ++i) {            // more than it holds: the newest
+        rate.begin_batch();
+        rate.axis_moved(0, t + 2s + i * 100us);
+    }
+    EXPECT_EQ(rate.per_second(t + 2s + 9000 * 100us), 8192);
+    rate.clear();
+    EXPECT_EQ(rate.per_second(t + 2s + 9000 * 100us), 0);
+}
+
 // --stats' figures: a drawn frame's costs, the wall time and the share of one
 // core since the window opened.
 TEST(LiveStats, CostsADrawnFrameAndTheShareOfACoreSinceTheWindowOpened) {
@@ -289,6 +315,13 @@ TEST(LiveStats, CostsADrawnFrameAndTheShareOfACoreSinceTheWindowOpened) {
               "padtrail-live: 0 frames in 1.0 s, 1 drawn (0 the same as the one before, not drawn "
               "again); CPU a drawn frame: the plugin's drawing 0.000 ms, Dear ImGui's windows and "
               "rendering 0.000 ms; the program used 50.0% of one core\n");
+    // A controller's report rate, or its stick at rest.
+    fresh.most_reports = 250;
+    EXPECT_TRUE(padtrail_live::stats_line(fresh, fresh.wall_start + 1s, 0.5)
+                    .ends_with("of one core; the controller reported up to 250 times a second\n"));
+    fresh.most_reports = 0;
+    EXPECT_TRUE(padtrail_live::stats_line(fresh, fresh.wall_start + 1s, 0.5)
+                    .ends_with("of one core; the controller's stick stayed at rest\n"));
 }
 
 // The CPU clocks count work, the thread's its own and the process's every

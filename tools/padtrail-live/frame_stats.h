@@ -2,6 +2,7 @@
 // --stats: what the frames cost, counted as they are made and said once at
 // exit.
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ struct FrameStats {
     // draw list; Dear ImGui's windows and the rendering.
     double plugin_cpu_seconds = 0;
     double render_cpu_seconds = 0;
+    // The most reports a second the controller in use sent, over the
+    // session's drawn frames; none while no controller drove.
+    std::optional<int> most_reports;
 };
 
 // The line --stats says at `wall_now`, the process having used `cpu_now`

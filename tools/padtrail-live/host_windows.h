@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace padtrail_live {
 struct LiveStatus {
     bool paused = false;
     std::string device;  // "replay" while a script plays
+    // The reports a second of the controller that drives (0: its stick at
+    // rest); none when no controller does.
+    std::optional<int> report_rate;
     std::int64_t ticks = 0;
     Stick stick;          // at the last tick
     double frame_ms = 0;  // 0: none timed yet
@@ -28,6 +32,10 @@ struct LiveStatus {
     std::string load_failure;  // why the module last failed to load
     std::string page;          // the browser source's address, with --serve
 };
+
+// A controller's reports a second as the status bar and --stats say them:
+// "250 Hz", or "at rest" while its stick sends nothing.
+std::string report_rate_text(int per_second);
 
 class HostWindows {
   public:
@@ -119,6 +127,7 @@ class HostWindows {
     Stick shown_stick_;
     Clock::time_point next_status_{};
     std::int64_t shown_ticks_ = 0;
+    std::optional<int> shown_rate_;
     double shown_frame_ms_ = 0;
     std::string console_input_;
     std::vector<std::string> console_history_;

@@ -241,12 +241,14 @@ bool LiveApp::frame(std::optional<int> ticks) {
 // One pass of the loop as a player runs it. SDL reads the devices only as it
 // pumps its events, and pumps them only on the thread that opened the window
 // (its rule on X11 and on Windows alike), so no other thread reads them: the
-// loop sleeps until the next input tick's moment or the next frame's,
-// whichever comes first, and pumps the events then. Each tick so reads the
-// devices as they stand at its own moment, whatever the frame rate, and a
-// frame is drawn right after the tick it shows.
+// loop sleeps until the next input tick's moment and pumps the events then.
+// Each tick so reads the devices as they stand at its own moment, whatever
+// the frame rate. A frame comes with the tick nearest its moment, drawn right
+// after it (so at most one a tick); while paused, at its own moment.
 LiveApp::Pass LiveApp::live_pass() {
-    std::this_thread::sleep_until(std::min(clock_.next_tick_at(), window_.next_frame_at()));
+    const Clock::time_point next_tick = clock_.next_tick_at();
+    const bool ticking = next_tick != Clock::time_point::max();
+    std::this_thread::sleep_until(ticking ? next_tick : window_.next_frame_at());
     const Clock::time_point started = Clock::now();
     ImGui::SetCurrentContext(window_.imgui());
     if (!take_events())
@@ -254,7 +256,9 @@ LiveApp::Pass LiveApp::live_pass() {
     // Ticks: as many as real time asks for, at a fixed 120 a second: one,
     // unless the loop was held up.
     run_ticks(clock_.due(Clock::now()));
-    if (started < window_.next_frame_at())
+    const auto half_tick = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(kTickSeconds / 2));
+    if ((ticking ? started + half_tick : started) < window_.next_frame_at())
         return quit_ ? Pass::closed : Pass::ticked;
     return draw(started, true) ? Pass::drawn : Pass::closed;
 }
@@ -267,6 +271,9 @@ void LiveApp::run_ticks(int due) {
 }
 
 bool LiveApp::draw(Clock::time_point started, bool paced) {
+    if (options_.stats)
+        if (const std::optional<int> rate = devices_.report_rate())
+            stats_.most_reports = std::max(stats_.most_reports.value_or(0), *rate);
     // The plugin's frame, recorded, then painted on the background.
     const double thread_before = thread_cpu_seconds();
     last_frame_ = player_.host().game.frame();
@@ -305,6 +312,7 @@ bool LiveApp::take_events() {
     events_taken_.first = Clock::now();
     SDL_PumpEvents();
     events_taken_.second = Clock::now();
+    devices_.begin_events();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         ImGui_ImplSDL2_ProcessEvent(&event);
@@ -367,6 +375,8 @@ LiveStatus LiveApp::live_status() const {
     LiveStatus now;
     now.paused = clock_.paused();
     now.device = player_.replaying() ? "replay" : devices_.device();
+    if (!player_.replaying())
+        now.report_rate = devices_.report_rate();
     now.ticks = player_.ticks();
     now.stick = player_.last_stick();
     now.frame_ms = frame_ms_;

@@ -38,6 +38,10 @@ constexpr float kPaddingX = 8;
 
 }  // namespace
 
+std::string report_rate_text(int per_second) {
+    return per_second > 0 ? fmt::format("{} Hz", per_second) : "at rest";
+}
+
 // What needs the player's attention, on a line of its own.
 std::vector<std::string> HostWindows::notice_fields(const LiveStatus& now, ViewSquare view) const {
     std::vector<std::string> notice;
@@ -77,6 +81,7 @@ void HostWindows::refresh(const LiveStatus& status) {
     if (now >= next_status_ || new_jump) {
         next_status_ = now + std::chrono::milliseconds(250);
         shown_ticks_ = status.ticks;
+        shown_rate_ = status.report_rate;
         shown_frame_ms_ = status.frame_ms;
         shown_stick_.jump = status.stick.jump;
     }
@@ -113,6 +118,8 @@ std::vector<std::string> HostWindows::status_fields(host::Game& game, const Live
     fields.push_back(game.local_car_present ? "local car" : "no local car");
     fields.push_back(fmt::format("cars {}", game.car_count));
     fields.push_back(device);
+    if (shown_rate_)
+        fields.push_back(report_rate_text(*shown_rate_));
     fields.push_back(fmt::format("stick {:+.2f} {:+.2f}{}", shown_stick_.steer, shown_stick_.pitch,
                                  shown_stick_.jump ? " jump" : "     "));
     fields.push_back(fmt::format("tick {}", shown_ticks_));

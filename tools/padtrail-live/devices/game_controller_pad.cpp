@@ -18,7 +18,7 @@ Pad::Event GameControllerPad::read(const SDL_Event& event) const {
     if (event.type == SDL_CONTROLLERAXISMOTION && event.caxis.which == instance() &&
         (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
          event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
-        what.stick_moved = true;
+        what.stick_axis = event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
         what.used = std::abs(event.caxis.value) >= kTakesOverAt;
     } else if (event.type == SDL_CONTROLLERBUTTONDOWN && event.cbutton.which == instance()) {
         what.used = true;

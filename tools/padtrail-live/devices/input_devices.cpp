@@ -7,6 +7,7 @@ namespace padtrail_live {
 
 void InputDevices::close() {
     jump_.stop();
+    reports_.clear();
     driving_ = nullptr;
     pad_drives_ = false;
     pads_.clear();
@@ -39,6 +40,7 @@ void InputDevices::open_wanted() {
     // Plugged in to be used: the first opened now drives, a game controller
     // before a plain joystick.
     if (pads_.size() > before) {
+        reports_.clear();
         driving_ = pads_[before].get();
         pad_drives_ = true;
     }
@@ -54,6 +56,7 @@ void InputDevices::removed(SDL_JoystickID instance) {
     const bool was_driving = gone->get() == driving_;
     pads_.erase(gone);
     if (was_driving) {
+        reports_.clear();
         driving_ = pads_.empty() ? nullptr : pads_.front().get();
         pad_drives_ = driving_ != nullptr;
     }
@@ -114,10 +117,14 @@ void InputDevices::handle(const SDL_Event& event, bool mouse_free, bool keyboard
     }
     for (const auto& pad : pads_) {
         const Pad::Event what = pad->read(event);
+        if (what.used && driving_ != pad.get())
+            reports_.clear();
         if (what.used) {
             driving_ = pad.get();
             pad_drives_ = true;
         }
+        if (what.stick_axis >= 0 && pad.get() == driving_)
+            reports_.axis_moved(what.stick_axis, ReportRate::Clock::now());
         if (what.button >= 0 && !jump_.pressed(pad->id(), what.button) &&
             what.button == jump_.button_of(pad->id()))
             jump_pressed_ = true;
@@ -135,6 +142,12 @@ Stick InputDevices::tick(double seconds, bool keyboard_free) {
     Stick stick = mouse_.dragging() ? mouse_.stick() : keys;
     stick.jump = pressed || mouse_.jump_held() || keys.jump;
     return stick;
+}
+
+std::optional<int> InputDevices::report_rate() const {
+    if (!driving_pad())
+        return std::nullopt;
+    return reports_.per_second(ReportRate::Clock::now());
 }
 
 std::string InputDevices::device() const {

@@ -18,6 +18,7 @@
 #include "keyboard_stick.h"
 #include "mouse_stick.h"
 #include "pad.h"
+#include "report_rate.h"
 #include "stick.h"
 
 namespace padtrail_live {
@@ -45,6 +46,11 @@ class InputDevices {
     // The device that drives: "controller: NAME", "joystick: NAME", "mouse"
     // or "keyboard".
     std::string device() const;
+    // The events of one pump of SDL's follow.
+    void begin_events() { reports_.begin_batch(); }
+    // The reports a second of the controller that drives, 0 while its stick
+    // is at rest; none when no controller drives.
+    std::optional<int> report_rate() const;
     void set_axes(StickAxes axes) { axes_ = axes; }
     // --controller: the device to use, by its index in --list-controllers or
     // a part of its name; another is never taken instead. Before the first
@@ -96,6 +102,7 @@ class InputDevices {
     Pad* driving_ = nullptr;
     bool pad_drives_ = false;
     bool jump_pressed_ = false;  // since the last tick
+    ReportRate reports_;         // of the pad that drives
 };
 
 }  // namespace padtrail_live

@@ -16,7 +16,7 @@ Pad::Event JoystickPad::read(const SDL_Event& event) const {
     Event what;
     if (event.type == SDL_JOYAXISMOTION && event.jaxis.which == instance() &&
         (event.jaxis.axis == axes_.x || event.jaxis.axis == axes_.y)) {
-        what.stick_moved = true;
+        what.stick_axis = event.jaxis.axis == axes_.x ? 0 : 1;
         what.used = std::abs(event.jaxis.value) >= kTakesOverAt;
     } else if (event.type == SDL_JOYBUTTONDOWN && event.jbutton.which == instance()) {
         what.used = true;

@@ -40,11 +40,11 @@ class Pad {
 
     // What an event of this pad did: nothing, a use that makes it the device
     // that drives (a button, or its stick pushed a quarter of its travel), a
-    // button pressed (`button` set), or a report of its stick.
+    // button pressed (`button` set), or a report of one of its stick's axes.
     struct Event {
         bool used = false;
         int button = -1;
-        bool stick_moved = false;
+        int stick_axis = -1;  // 0 or 1: a report of the stick's axis
     };
     // Only the pad's own events; anything else is nothing.
     virtual Event read(const SDL_Event& event) const = 0;
