@@ -5,8 +5,9 @@
 # padtrail-live, at 1280x720 under one Xvfb with Mesa's software OpenGL: the
 # CPU seconds each uses over the same time in its steady state, in paired
 # rounds, with padtrail-live's stick moving and at rest, and as the overlay
-# (the default view's 224x224 window) with the stick moving. Measured, never
-# asserted.
+# (the default view's 224x224 window) with the stick moving against the same
+# example in a window of the overlay's size: how fast the software renderer
+# fills pixels then weighs alike on both. Measured, never asserted.
 #   bash benchmarks/live_cost.sh [SECONDS] [ROUNDS] [WARM_UP]
 #   (default 15 s, 5 rounds, 3 s; LP_NUM_THREADS sets Mesa's threads, default 2)
 # Runs the build PADTRAIL_BUILD names, else build/, else build-dev/.
@@ -41,10 +42,14 @@ inline void paced_swap(SDL_Window* window) {
 }
 #define SDL_GL_SwapWindow paced_swap
 PACE
-g++ -O2 -std=c++17 -include "$work/pace.h" -I/usr/include/imgui -I/usr/include/imgui/backends \
-  $(sdl2-config --cflags) "$work/main.cpp" "$example/backends/imgui_impl_sdl.cpp" \
-  "$example/backends/imgui_impl_opengl3.cpp" -o "$work/example" -limgui -lstb \
-  $(sdl2-config --libs) -lGL -ldl -w
+sed 's/SDL_WINDOWPOS_CENTERED, 1280, 720,/SDL_WINDOWPOS_CENTERED, 224, 224,/' "$work/main.cpp" \
+  >"$work/main-224.cpp"
+for size in "" -224; do
+  g++ -O2 -std=c++17 -include "$work/pace.h" -I/usr/include/imgui -I/usr/include/imgui/backends \
+    $(sdl2-config --cflags) "$work/main$size.cpp" "$example/backends/imgui_impl_sdl.cpp" \
+    "$example/backends/imgui_impl_opengl3.cpp" -o "$work/example$size" -limgui -lstb \
+    $(sdl2-config --libs) -lGL -ldl -w
+done
 
 # Two full turns of the stick a second, for the whole run, no jump: the live
 # trail changes every frame.
@@ -65,11 +70,13 @@ MOVE
 cat >"$work/rounds.py" <<'ROUNDS'
 import os, signal, statistics, subprocess, sys, time
 seconds, warm_up, runs = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3])
-configurations = []
+configurations, against = [], {}
 with open(sys.argv[4]) as table:
     for line in table:
-        label, command = line.rstrip("\n").split("\t")
+        label, reference, command = line.rstrip("\n").split("\t")
         configurations.append((label, command.split(" ")))
+        if reference:
+            against[label] = reference
 tick = os.sysconf("SC_CLK_TCK")
 
 def cpu(pid):
@@ -88,22 +95,21 @@ def steady(command):
     return used
 
 values = {label: [] for label, _ in configurations}
-ratios = {label: [] for label, _ in configurations[1:]}
+ratios = {label: [] for label in against}
 for round_number in range(runs):
     turn = round_number % len(configurations)
     order = configurations[turn:] + configurations[:turn]
     this_round = {label: steady(command) for label, command in order}
-    bare = this_round[configurations[0][0]]
     for label, used in this_round.items():
         values[label].append(used)
         if label in ratios:
-            ratios[label].append(used / bare)
+            ratios[label].append(used / this_round[against[label]])
 print(f"CPU seconds over {seconds:g} s of steady state ({warm_up:g} s after each start), "
       f"median of {runs} paired rounds:")
 for label, _ in configurations:
     line = f"{label:34} {statistics.median(values[label]):6.2f} s"
     if label in ratios:
-        line += f"   {statistics.median(ratios[label]):.2f} times the example"
+        line += f"   {statistics.median(ratios[label]):.2f} times {against[label]}"
         line += "   (rounds: " + " ".join(f"{r:.2f}" for r in ratios[label]) + ")"
     print(line)
 ROUNDS
@@ -119,11 +125,14 @@ cd "$work"
 live="$build/padtrail-live --data $work/data --size 1280x720 --fps 60"
 # A data folder of its own: the overlay is kept there for the next start.
 overlay="$build/padtrail-live --data $work/overlay-data --fps 60 --overlay"
+# Each line: its label, the label it is measured against, its command.
+bare="the example" small="the example at 224x224"
 {
-  printf '%s\t%s\n' "Dear ImGui example_sdl_opengl3" "$work/example"
-  printf '%s\t%s\n' "padtrail-live, stick moving" "$live --replay $work/moving.txt"
-  printf '%s\t%s\n' "padtrail-live, at rest" "$live"
-  printf '%s\t%s\n' "padtrail-live overlay, moving" "$overlay --replay $work/moving.txt"
+  printf '%s\t%s\t%s\n' "$bare" "" "$work/example"
+  printf '%s\t%s\t%s\n' "$small" "" "$work/example-224"
+  printf '%s\t%s\t%s\n' "padtrail-live, stick moving" "$bare" "$live --replay $work/moving.txt"
+  printf '%s\t%s\t%s\n' "padtrail-live, at rest" "$bare" "$live"
+  printf '%s\t%s\t%s\n' "padtrail-live overlay, moving" "$small" "$overlay --replay $work/moving.txt"
 } >"$work/configurations.tsv"
 echo "1280x720 at 60 frames a second, Mesa's renderer on $LP_NUM_THREADS threads"
 xvfb-run -a -s "-screen 0 1600x1000x24" \

@@ -2,7 +2,7 @@
 // event (SDL's virtual joystick) to the input tick that records it, and to
 // the buffer swap of the frame that shows it, in the ordinary window and in
 // the overlay. The frames come as they do for a player (the clock paces them
-// at 60 a second where there is no vsync, as under Xvfb). Run under a display:
+// at the display's rate, 60 a second under Xvfb). Run under a display:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/benchmarks/live_latency_benchmark
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
@@ -60,16 +61,20 @@ void StickToScreen(benchmark::State& state) {
             app.frame();
         std::vector<double> to_tick, to_swap;
         // A hand moves the stick at moments of its own, while the window's
-        // loop runs as it always does: another thread, between 20 and 40 ms
-        // apart, one move waiting for its frame at a time.
+        // loop runs as it always does: another thread, one move waiting for
+        // its frame at a time, the next 20 ms after that frame and then at
+        // a moment drawn evenly from a whole frame's time, so the moves fall
+        // at every phase of the frames and the ticks.
         std::mutex mutex;
         std::condition_variable shown;
         bool pending = false, stopping = false;
         Clock::time_point moved;
         std::thread hand([&] {
             Sint16 value = 32767;
+            std::mt19937 random(7);
+            std::uniform_int_distribution<int> phase(0, 16666);
             for (;;) {
-                std::this_thread::sleep_for(std::chrono::microseconds(20000 + std::rand() % 20000));
+                std::this_thread::sleep_for(std::chrono::microseconds(20000 + phase(random)));
                 std::unique_lock lock(mutex);
                 if (stopping)
                     return;
@@ -91,8 +96,10 @@ void StickToScreen(benchmark::State& state) {
                     before = Newest(app.last_frame());
             }
             std::lock_guard lock(mutex);
+            // The tick that first read the move, which need not be the
+            // frame's last.
             const double tick =
-                std::chrono::duration<double, std::milli>(app.last_tick_at() - moved).count();
+                std::chrono::duration<double, std::milli>(app.stick_changed_at() - moved).count();
             const double swap =
                 std::chrono::duration<double, std::milli>(app.last_swap_at() - moved).count();
             to_tick.push_back(tick);

@@ -59,9 +59,13 @@ class LiveApp {
     host::LoadedPlugin* plugin() { return player_.plugin(); }
     const host::Frame& last_frame() const { return last_frame_; }
     std::int64_t ticks() const { return player_.ticks(); }
-    // When the last input tick read the devices, and when the last drawn
-    // frame was handed to the display: what the delay benchmark times.
+    // When the last input tick read the devices, when one last read the
+    // stick moved, and when the last drawn frame was handed to the display:
+    // what the delay benchmark times.
     std::chrono::steady_clock::time_point last_tick_at() const { return player_.ticked_at(); }
+    std::chrono::steady_clock::time_point stick_changed_at() const {
+        return player_.stick_changed_at();
+    }
     std::chrono::steady_clock::time_point last_swap_at() const { return swapped_at_; }
     // When SDL read the devices the last input tick holds: between the two.
     std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>

@@ -74,6 +74,9 @@ void LivePlayer::input_tick(InputDevices& devices, bool keyboard_free) {
     }
     const Stick stick = devices.tick(kTickSeconds, keyboard_free);
     ticked_at_ = Clock::now();
+    if (stick.steer != device_stick_.steer || stick.pitch != device_stick_.pitch)
+        stick_changed_at_ = ticked_at_;
+    device_stick_ = stick;
     play(Directive{.kind = Directive::Kind::tick,
                    .steer = stick.steer,
                    .pitch = stick.pitch,

@@ -65,8 +65,10 @@ class LivePlayer : private script::Stage {
     void input_tick(InputDevices& devices, bool keyboard_free);
     std::int64_t ticks() const { return ticks_; }
     const Stick& last_stick() const { return last_stick_; }
-    // When the last input tick read the devices.
+    // When the last input tick read the devices, and when one last read a
+    // stick other than the tick before it read.
     Clock::time_point ticked_at() const { return ticked_at_; }
+    Clock::time_point stick_changed_at() const { return stick_changed_at_; }
     // Where the plugin draws its view, from its settings (their defaults
     // before it has registered them).
     ViewSquare view() const;
@@ -104,7 +106,9 @@ class LivePlayer : private script::Stage {
     bool running_console_line_ = false;
     std::int64_t ticks_ = 0;
     Clock::time_point ticked_at_{};
-    Stick last_stick_;  // at the last tick
+    Clock::time_point stick_changed_at_{};
+    Stick device_stick_;  // the devices' at the last tick
+    Stick last_stick_;    // at the last tick
 };
 
 }  // namespace padtrail_live
