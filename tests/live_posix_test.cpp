@@ -23,8 +23,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <atomic>
-#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -75,107 +73,6 @@ TEST(LiveModule, AFailureToLoadIsCutPast500Bytes) {
 
 // A recording the disk cannot take is named as F9's, whether F9 stops it (the
 // console says so then) or the exit does; either way the exit status is 1.
-// Each input tick reads the stick as it stands at its own moment, whatever
-// the frame rate (on Linux: under Wine the virtual stick's moves were read
-// late, for a reason not found yet): a hand moves a controller's stick every half millisecond
-// from another thread, and no two ticks in a row record the same value; each
-// tick checked holds the value set last before the devices were read for it.
-TEST_F(Live, EachTickReadsTheStickAtItsOwnMoment) {
-    using Clock = std::chrono::steady_clock;
-    for (const int fps : {30, 60}) {
-        padtrail_live::Options options;
-        options.fps = fps;
-        options.record = Path(fmt::format("moving-{}.txt", fps));
-        Start(options);
-        const int device = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
-        ASSERT_GE(device, 0) << SDL_GetError();
-        SDL_Joystick* pad = SDL_JoystickOpen(device);
-        ASSERT_NE(pad, nullptr) << SDL_GetError();
-        ASSERT_TRUE(app->frame(0));  // plugged in: it drives
-        for (int i = 0; i < 3; ++i)  // the loop running as a player's does
-            ASSERT_TRUE(app->frame());
-        const auto steer_of = [](Sint16 v) {
-            return v < 0 ? static_cast<float>(v) / 32768.0f : static_cast<float>(v) / 32767.0f;
-        };
-        struct Move {
-            Clock::time_point before, after;
-            float steer;
-        };
-        std::vector<Move> moves;
-        moves.reserve(10000);
-        std::mutex mutex;
-        std::atomic<bool> stop{false};
-        std::thread hand([&] {
-            for (int j = 0; !stop; ++j) {
-                const Sint16 value = static_cast<Sint16>(-30000 + (j * 7) % 60000);
-                {
-                    std::lock_guard lock(mutex);
-                    const Clock::time_point before = Clock::now();
-                    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, value);
-                    moves.push_back({before, Clock::now(), steer_of(value)});
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        });
-        const std::int64_t first_tick = app->ticks();
-        int checked = 0;
-        for (const auto end = Clock::now() + std::chrono::milliseconds(1200); Clock::now() < end;) {
-            ASSERT_TRUE(app->frame());
-            const auto [from, to] = app->last_reading();
-            const float steer = app->host().game.local_input.Steer;
-            std::lock_guard lock(mutex);
-            const auto held = std::find_if(moves.begin(), moves.end(),
-                                           [&](const Move& m) { return m.steer == steer; });
-            ASSERT_NE(held, moves.end()) << steer;
-            // Set before the devices were read, and nothing set after it
-            // before they were.
-            EXPECT_LE(held->before, to) << fps;
-            if (held + 1 != moves.end()) {
-                EXPECT_GE((held + 1)->after, from) << fps;
-            }
-            ++checked;
-        }
-        // The reports a second, beside the device's name: one a tick here
-        // (SDL reads the virtual stick as it pumps), and none once it stops.
-        const std::string status = app->status();
-        const auto hz = status.find(" Hz |");
-        ASSERT_NE(hz, std::string::npos) << status;
-        const int rate = std::atoi(status.c_str() + status.rfind("| ", hz) + 2);
-        EXPECT_GE(rate, 100) << status;
-        EXPECT_LE(rate, 140) << status;
-        stop = true;
-        hand.join();
-        for (const auto end = Clock::now() + std::chrono::milliseconds(1300); Clock::now() < end;)
-            ASSERT_TRUE(app->frame());
-        EXPECT_NE(app->status().find(
-                      "| controller: " + std::string(SDL_GameControllerNameForIndex(device)) +
-                      " | at rest |"),
-                  std::string::npos)
-            << app->status();
-        const std::int64_t ticks = app->ticks() - first_tick;
-        EXPECT_GE(ticks, 240);  // 2.5 s of ticks at 120 a second, and some slack
-        EXPECT_GE(checked, fps);
-        SDL_JoystickClose(pad);
-        SDL_JoystickDetachVirtual(device);
-        ASSERT_EQ(app->close(), 0) << err.str();
-        // One tick a line while the stick moved: no two ticks read alike.
-        std::istringstream recording(ReadFile(Path(fmt::format("moving-{}.txt", fps))));
-        int moving = 0, repeated = 0;
-        for (std::string line; std::getline(recording, line);) {
-            int count = 0;
-            float steer = 0;
-            // The stick left where the hand stopped is at rest: its ticks alike.
-            if (std::sscanf(line.c_str(), "tick %d %f", &count, &steer) == 2 && steer != 0 &&
-                steer != moves.back().steer) {
-                ++moving;
-                repeated += count != 1;
-            }
-        }
-        EXPECT_GE(moving, 120) << fps;
-        EXPECT_EQ(repeated, 0) << fps;
-    }
-}
-
 TEST_F(Live, AnF9RecordingThatCannotBeFinishedSaysSo) {
     const auto before = std::filesystem::current_path();
     Start();

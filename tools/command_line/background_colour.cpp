@@ -1,10 +1,8 @@
 #include "background_colour.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <charconv>
-#include <ostream>
 
 namespace command_line {
 
@@ -30,22 +28,6 @@ std::string background_text(std::uint32_t background) {
     if (background >> 24 == 0xFF)
         return fmt::format("#{:06X}", background & 0xFFFFFF);
     return fmt::format("#{:06X}{:02X}", background & 0xFFFFFF, background >> 24);
-}
-
-void add_background_option(CLI::App& app, BackgroundOption& background,
-                           const std::string& description) {
-    background.option =
-        app.add_option("--background", background.text, description)->option_text("COLOUR");
-}
-
-bool read_background(const char* program, const BackgroundOption& background,
-                     std::optional<std::uint32_t>& colour, std::ostream& err) {
-    if (background.option->count() == 0)
-        return true;
-    colour = parse_background(background.text);
-    if (!colour)
-        err << program << ": --background takes transparent, #RRGGBB or #RRGGBBAA, like #00FF00\n";
-    return colour.has_value();
 }
 
 }  // namespace command_line

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "background_colour.h"
 #include "exit_status.h"
 #include "printable.h"
 #include "program.h"
@@ -215,6 +216,22 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
         return command_line::kExitUsage;
     }
     return 0;
+}
+
+void add_background_option(CLI::App& app, BackgroundOption& background,
+                           const std::string& description) {
+    background.option =
+        app.add_option("--background", background.text, description)->option_text("COLOUR");
+}
+
+bool read_background(const char* program, const BackgroundOption& background,
+                     std::optional<std::uint32_t>& colour, std::ostream& err) {
+    if (background.option->count() == 0)
+        return true;
+    colour = parse_background(background.text);
+    if (!colour)
+        err << program << ": --background takes transparent, #RRGGBB or #RRGGBBAA, like #00FF00\n";
+    return colour.has_value();
 }
 
 }  // namespace command_line

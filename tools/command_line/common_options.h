@@ -2,6 +2,7 @@
 // The command-line options every program over the host library shares, and
 // one way to parse a command line: the same rules, messages and exit statuses
 // in each program.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -28,6 +29,19 @@ struct CommonOptions {
 // shown in the help.
 void add_common_options(CLI::App& app, CommonOptions& options, const std::string& default_plugin,
                         const std::string& default_data);
+
+// --background, declared once for both programs; `description` says what the
+// colour is behind in that program.
+struct BackgroundOption {
+    std::string text;
+    CLI::Option* option = nullptr;
+};
+void add_background_option(CLI::App& app, BackgroundOption& background,
+                           const std::string& description);
+// The colour --background gave (none when it was not given). False, with the
+// reason on `err` for `program` (exit status 2), when it is no colour.
+bool read_background(const char* program, const BackgroundOption& background,
+                     std::optional<std::uint32_t>& colour, std::ostream& err);
 
 // An option whose value is a path, read as UTF-8 text (utf8_path.h).
 CLI::Option* add_path_option(CLI::App& app, const std::string& name, std::filesystem::path& target,
