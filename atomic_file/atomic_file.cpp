@@ -99,6 +99,10 @@ bool AtomicFile::commit() {
     // not yet the content after a crash.
     if (failure_.empty() && !system_calls().sync(file_))
         fail(std::strerror(errno));
+    // The lock that tells other writers' clean-up this file is live outlives
+    // the close (which can still fail, and must before the rename) until the
+    // name is the target's, where the system renames a file held open.
+    const int held = system::kRenamesHeldFiles ? system::hold(file_, temporary_) : -1;
     if (system_calls().close(file_) != 0)
         fail(std::strerror(errno));
     file_ = nullptr;
@@ -110,6 +114,8 @@ bool AtomicFile::commit() {
         else
             system_calls().sync_folder(target_.parent_path());
     }
+    if (held >= 0)
+        system::let_go(held);
     const bool ok = failure_.empty();
     abandon();
     return ok;

@@ -31,6 +31,15 @@ void let_go(int held);
 // FlushFileBuffers on Windows). False, with errno set, when it cannot.
 bool sync(std::FILE* file);
 
+// Whether a file `hold` holds can be renamed: on POSIX (the lock is the open
+// file's); not on Windows, which renames no file a handle without delete
+// sharing has open.
+#ifdef _WIN32
+inline constexpr bool kRenamesHeldFiles = false;
+#else
+inline constexpr bool kRenamesHeldFiles = true;
+#endif
+
 // Renames `from` over `to`; on Windows written through, so the new name is on
 // the disk when it returns.
 void rename(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -369,7 +369,7 @@ class Session:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(original)
             os.remove(MUTATING)
-            keep_devices()
+            keep_devices(mutant)
 
     def remember_killer(self, path, killer):
         """A killing test case of a file, newest first. A line no test is
@@ -465,12 +465,13 @@ def test_verdict(program, code, out):
 
 
 # The devices the tests write to. A fault in the output rule can rename a
-# file over one (the tests run as root here); every test after it would then
-# fail for that alone, so each is put back after every mutant.
+# file over one (the tests run as root here): the machine's, not the run's.
+# Each is checked after every mutant; one no longer a device is made one again
+# and the run stops, naming the mutant, for its test to be mended.
 DEVICES = {"/dev/null": (1, 3), "/dev/zero": (1, 5), "/dev/full": (1, 7)}
 
 
-def keep_devices():
+def keep_devices(mutant=None):
     for path, (major, minor) in DEVICES.items():
         try:
             if stat.S_ISCHR(os.lstat(path).st_mode):
@@ -480,7 +481,11 @@ def keep_devices():
             pass
         os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(major, minor))
         os.chmod(path, 0o666)
-        progress("mutants: {} was replaced by a mutant's test and is a device again".format(path))
+        if mutant is None:
+            progress("mutants: {} was no device (made one again)".format(path))
+            continue
+        sys.exit("mutants: {} was no device after {} (made one again); a test wrote over the "
+                 "machine's device".format(path, mutant["id"]))
 
 
 def hold_work_folder():

@@ -247,6 +247,34 @@ TEST(AtomicFile, ReplacesTheFileWholeOrLeavesItAsItWas) {
 }
 
 #ifndef _WIN32
+// A writer that starts while another is between its last write and its rename
+// leaves the other's temporary file alone: it is live, and both replacements
+// land, the later rename's whole.
+TEST(AtomicFile, AWriterNeverRemovesAnotherLiveWritersTemporaryFile) {
+    TempFolder folder;
+    static fs::path target;
+    target = folder.path() / "settings.cfg";
+    std::ofstream(target) << "old\n";
+    FaultyCalls faulty;
+    static bool second_done;
+    static std::string second_reason;
+    second_done = false;
+    atomic_file::system_calls().rename = [](const fs::path& from, const fs::path& to,
+                                            std::error_code& error) {
+        if (!second_done) {
+            second_done = true;  // its own rename passes straight through
+            EXPECT_TRUE(atomic_file::replace_file(target, "second\n", false, second_reason))
+                << second_reason;
+        }
+        atomic_file::system::rename(from, to, error);
+    };
+    std::string reason;
+    EXPECT_TRUE(atomic_file::replace_file(target, "first\n", false, reason)) << reason;
+    EXPECT_TRUE(second_done);
+    EXPECT_EQ(ReadBytes(target), "first\n");
+    EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"settings.cfg"});
+}
+
 // A temporary file is created new: a file or a link standing at its name is
 // neither written nor followed, and no program the writer starts inherits it.
 TEST(AtomicFile, ATemporaryFileIsCreatedNewAndKeptFromChildren) {

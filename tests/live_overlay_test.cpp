@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 #include "live_fixture.h"
 #include "window_place.h"
@@ -773,6 +774,24 @@ TEST_F(Overlay, ABackgroundWithAlphaGivesScreenshotsWithAlpha) {
     EXPECT_EQ(shot.at(0, 0), 0x80008000u);  // premultiplied
     EXPECT_TRUE(shot.pixels ==
                 pictures::rasterize(app->last_frame(), {0, 0, 640, 480}, 0x8000FF00).pixels);
+    ASSERT_EQ(app->close(), 0) << err.str();
+
+    // Green with no alpha at all: the window still shows green, as it shows
+    // any colour without its alpha; only transparent shows the pictures' own.
+    options = {};
+    options.overlay = true;
+    options.background = 0x0000FF00;
+    Start(options);
+    ASSERT_TRUE(app->frame(3));
+    pictures::Image seen;
+    for (int i = 0; i < 250; ++i) {
+        ASSERT_TRUE(ReadWindowOnScreen(app->window(), seen));
+        if (seen.at(0, 0) == 0xFF00FF00u)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(app->frame(0));
+    }
+    EXPECT_EQ(seen.at(0, 0), 0xFF00FF00u) << std::hex << seen.at(0, 0);
 }
 
 TEST_F(Overlay, AStateFileThatCannotBeReadOrWrittenIsSaid) {

@@ -2035,6 +2035,10 @@ TEST(LiveCommandLine, BadArgumentsStopBeforeAWindowOpens) {
              " (build it, or name it with --plugin)\n"},
         {{"--fps", "abc"}, 2, "--fps: \"abc\" is not a number"},
         {{"--fps", "1001"}, 2, "--fps: 1001 is not from 1 to 1000"},
+        {{"--fps", "-5"}, 2, "--fps: -5 is not from 1 to 1000"},
+        {{"--jump-button", "-1"}, 2, "--jump-button: -1 is not from 0 to 255"},
+        {{"--frames", "-1", "--screenshot", "a.png"}, 2, "--frames: -1 is not from 1 to 1000000"},
+        {{"--fps", "-"}, 2, "--fps: \"-\" is not a number"},
         {{"--frames", "1000001", "--screenshot", "a.png"}, 2, "1000001 is not from 1 to 1000000"},
         // The longest text read as a number, and one digit more than a long
         // long may hold, which must not throw.

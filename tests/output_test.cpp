@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>  // makedev
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,11 +166,24 @@ TEST(OutputFile, AFailedWriteIsItsFailureAtOnce) {
 // a program that has none; a device whose close reports an error.
 TEST(OutputFile, ADeviceThatCannotBeOpenedOrClosedIsItsFailure) {
     {
+        // A device of the test's own where it may make one (as root, where a
+        // fault renaming over it would replace the machine's /dev/null);
+        // else the machine's, which no rename by this user can replace.
+        TempFolder folder;
+        static std::string device;
+        device = (folder.path() / "null").string();
+        const int opened = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                               ? ::open(device.c_str(), O_WRONLY)
+                               : -1;  // none made, or a folder mounted without devices
+        if (opened < 0)
+            device = "/dev/null";
+        else
+            ::close(opened);
         failing_calls::Disarm disarm;
-        failing_calls::armed().within = "/dev/null";
+        failing_calls::armed().within = device;
         failing_calls::armed().close_error = EIO;
         outputs::OutputFile file;
-        ASSERT_TRUE(file.prepare("/dev/null")) << file.failure();
+        ASSERT_TRUE(file.prepare(device)) << file.failure();
         file.write("written");
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(file.failure(), std::strerror(EIO));

@@ -79,6 +79,9 @@ LIST
 cmake --install "$repo/build" --prefix "$scratch/removed" >/dev/null
 xargs rm <"$repo/build/install_manifest.txt"
 check "removing what install_manifest.txt lists leaves no file" test -z "$(contents "$scratch/removed")"
+rm -r "$scratch/removed/lib/padtrail" "$scratch/removed/share/doc/padtrail"
+check "and the README's two folders are all of padtrail's it leaves" \
+  test -z "$(find "$scratch/removed" -path '*padtrail*')"
 cmake --install "$repo/build" --prefix "$scratch/staged/usr" >/dev/null
 mv "$scratch/staged" "$scratch/moved"
 root="$scratch/moved/usr"

@@ -46,8 +46,10 @@ void add_common_options(CLI::App& app, CommonOptions& options, const std::string
 
 std::function<std::string(const std::string&)> whole_number(long long minimum, long long maximum) {
     return [=](const std::string& text) -> std::string {
-        if (text.empty() || text.size() > 18 ||
-            text.find_first_not_of("0123456789") != std::string::npos)
+        // A minus sign and digits are a number too, only outside the range.
+        const std::string digits = text.starts_with("-") ? text.substr(1) : text;
+        if (digits.empty() || digits.size() > 18 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
             return "\"" + messages::printable(text, 60) + "\" is not a number";
         const long long value = std::stoll(text);
         if (value < minimum || value > maximum)

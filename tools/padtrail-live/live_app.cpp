@@ -128,9 +128,11 @@ int LiveApp::open_window() {
     fps_ = options_.fps.value_or(refresh > 0 ? std::min(refresh, kMostFpsByDefault)
                                              : kMostFpsByDefault);
     if (options_.background)
-        // The window shows no alpha: transparent shows the pictures' own colour.
-        window_.set_background(*options_.background >> 24 ? *options_.background & 0xFFFFFF
-                                                          : pictures::kBackground & 0xFFFFFF);
+        // The window shows no alpha: a colour shows without it, and only
+        // transparent shows the pictures' own colour.
+        window_.set_background(*options_.background != pictures::kTransparent
+                                   ? *options_.background & 0xFFFFFF
+                                   : pictures::kBackground & 0xFFFFFF);
     windows_.set_keys_seen(state.keys_seen);
     devices_.set_axes(options_.axes);
     devices_.keep(state.controller, state.controller_name);
