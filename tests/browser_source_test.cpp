@@ -35,6 +35,50 @@ host::Frame Boxes(int x) {
 
 constexpr pictures::Crop kRegion{0, 0, 64, 48};
 
+// Sends `bytes` (and `later`, a moment after) on a connection of its own to
+// the loopback's `port` and reads what comes back until the server closes
+// it, or for 3 s at most.
+bool SendRaw(int port, const std::string& bytes, std::string& answer,
+             const std::string& later = "") {
+    const socket_t connection = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (connection == INVALID_SOCKET)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+#ifdef _WIN32
+    const DWORD timeout = 3000;
+#else
+    const timeval timeout{3, 0};
+#endif
+    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                 sizeof timeout);
+    bool ok =
+        ::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(connection, bytes.data(), static_cast<int>(bytes.size()), 0) ==
+            static_cast<int>(bytes.size());
+    if (ok && !later.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ok = ::send(connection, later.data(), static_cast<int>(later.size()), 0) ==
+             static_cast<int>(later.size());
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    char buffer[4096];
+    while (ok && std::chrono::steady_clock::now() < until) {
+        const auto got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+#ifdef _WIN32
+    ::closesocket(connection);
+#else
+    ::close(connection);
+#endif
+    return ok;
+}
+
 class BrowserSourceTest : public ::testing::Test {
   protected:
     void Start(ServeAddress address = {}) {
@@ -201,11 +245,25 @@ TEST_F(BrowserSourceTest, AnswersOnlyItsOwnPageAndStream) {
         {"GET", "/", {{"Host", "127.0.0.1:1"}}, 403},
         {"GET", "/", {{"Origin", "http://attacker.example"}}, 403},
         {"GET", "/stream", {{"Origin", "null"}}, 403},
+        {"HEAD", "/", {}, 200},
         {"GET", "/index.html", {}, 404},
         {"GET", "/../etc/passwd", {}, 404},
         {"POST", "/", {}, 405},
         {"PUT", "/stream", {}, 405},
         {"DELETE", "/", {}, 405},
+        // What a browser marks as another site's (or another port's) is
+        // refused, but for opening the page itself as a window of its own.
+        {"GET", "/", {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Dest", "iframe"}}, 403},
+        {"GET", "/stream", {{"Sec-Fetch-Site", "cross-site"}}, 403},
+        {"GET", "/stream", {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "cors"}}, 403},
+        {"GET",
+         "/",
+         {{"Sec-Fetch-Site", "cross-site"},
+          {"Sec-Fetch-Mode", "navigate"},
+          {"Sec-Fetch-Dest", "document"}},
+         200},
+        {"GET", "/", {{"Sec-Fetch-Site", "none"}}, 200},
+        {"GET", "/", {{"Sec-Fetch-Site", "same-origin"}}, 200},
     };
     for (const auto& row : rows) {
         httplib::Request request;
@@ -215,11 +273,34 @@ TEST_F(BrowserSourceTest, AnswersOnlyItsOwnPageAndStream) {
         const httplib::Result result = client.send(request);
         ASSERT_TRUE(result) << row.method << " " << row.path;
         EXPECT_EQ(result->status, row.status) << row.method << " " << row.path;
-        if (row.status == 200) {
+        // Framed by no other page, whatever the answer.
+        EXPECT_EQ(result->get_header_value("X-Frame-Options"), "DENY");
+        EXPECT_NE(
+            result->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"),
+            std::string::npos);
+        if (row.status == 200 && std::string(row.method) == "GET") {
             EXPECT_NE(result->body.find("new EventSource(\"stream\")"), std::string::npos);
             EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
             EXPECT_NE(result->get_header_value("Content-Security-Policy"), "");
         }
+    }
+}
+
+// A refused request ends its connection: the body it carried, never read,
+// is never answered as a request of its own.
+TEST_F(BrowserSourceTest, ARefusedRequestsBodyIsNeverARequest) {
+    Start();
+    source.offer(Boxes(0), kRegion);  // a stream answered would have a picture to send
+    const std::string hidden = "GET /stream HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    for (const char* method : {"POST", "PUT"}) {
+        const std::string sent = std::string(method) + " / HTTP/1.1\r\nHost: " + host +
+                                 "\r\nOrigin: http://attacker.example\r\nContent-Length: " +
+                                 std::to_string(hidden.size()) + "\r\n\r\n";
+        std::string answer;
+        ASSERT_TRUE(SendRaw(port, sent, answer, hidden)) << method;
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 403")) << answer;
+        EXPECT_EQ(answer.find("text/event-stream"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;  // one answer
     }
 }
 

@@ -489,12 +489,14 @@ TEST_F(Live, TwoWindowsOnOneDataFolderKeepWhatEachChanged) {
     const int pad = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad");
     ASSERT_GE(pad, 0) << SDL_GetError();
     ASSERT_TRUE(app->frame(1));
-    // Meanwhile the other window is given a colour, and closes.
+    // Meanwhile the other window is given a colour, and the player closes it
+    // (a run that ends by itself would keep nothing).
     const std::string other =
-        fmt::format("ASAN_OPTIONS=detect_leaks=0 {} --plugin {} --data {} --background '#112233' "
-                    "--screenshot {} --frames 2 >/dev/null 2>&1",
-                    PADTRAIL_LIVE, PADTRAIL_MODULE, Path("data"), Path("other.png"));
-    ASSERT_EQ(std::system(other.c_str()), 0);
+        fmt::format("ASAN_OPTIONS=detect_leaks=0 timeout -s TERM 2 {} --plugin {} --data {} "
+                    "--background '#112233' >/dev/null 2>&1",
+                    PADTRAIL_LIVE, PADTRAIL_MODULE, Path("data"));
+    const int status = std::system(other.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 124) << status;
     ASSERT_NE(ReadFile(state).find("background #112233\n"), std::string::npos);
     // This one chooses its controller, kept at once, and closes.
     Tap(SDLK_c);

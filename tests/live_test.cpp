@@ -1973,6 +1973,22 @@ TEST_F(Live, TheWindowShowsWhatThePicturesShow) {
 
 // Two windows starting at once: each removes the copies killed programs left,
 // and neither takes the other's for one before its loader has it.
+// A run that ends by itself (--screenshot after --frames) is a script's, not
+// a player's session: the window's state file stays as it was found.
+TEST(LiveState, ARunThatEndsByItselfKeepsNothing) {
+    TempFolder folder;
+    const std::filesystem::path data = folder.path() / "data";
+    std::ostringstream out, err;
+    EXPECT_EQ(padtrail_live::run({"--plugin", PADTRAIL_MODULE, "--data", data.string(), "--overlay",
+                                  "--background", "transparent", "--screenshot",
+                                  (folder.path() / "s.png").string(), "--frames", "5"},
+                                 ".", out, err),
+              0)
+        << err.str();
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "s.png"));
+    EXPECT_FALSE(std::filesystem::exists(data / "padtrail-live-window.txt"));
+}
+
 TEST(ModuleCopy, IsHeldUntilTheLoaderHasIt) {
     namespace fs = std::filesystem;
     std::string error;

@@ -101,6 +101,16 @@ std::string random_token() {
     return token;
 }
 
+bool from_another_site(const std::string& site, const std::string& mode, const std::string& dest) {
+    // What a browser says of a request: another site's page, or a page of
+    // this machine's other ports (same-site), fetches or frames nothing here;
+    // opening the page itself, as a link or a streaming program does, is
+    // its own window's.
+    if (site != "cross-site" && site != "same-site")
+        return false;
+    return mode != "navigate" || dest != "document";
+}
+
 }  // namespace
 
 bool parse_serve_address(const std::string& text, ServeAddress& address) {
@@ -166,7 +176,9 @@ bool BrowserSource::start(const ServeAddress& address, std::string& error) {
     // A picture goes out as soon as it is written, not after the next one.
     server_->set_tcp_nodelay(true);
     server_->set_read_timeout(5, 0);
-    server_->set_keep_alive_max_count(100);
+    // One request a connection: a refused request's body, never read, is
+    // never taken for a request of its own, and no idle connection waits.
+    server_->set_keep_alive_max_count(1);
     server_->set_payload_max_length(1024);  // no request carries a body worth reading
     // A port another program listens on is an error, never one to share:
     // cpp-httplib's own options would let a second server bind it too
@@ -182,7 +194,10 @@ bool BrowserSource::start(const ServeAddress& address, std::string& error) {
     });
     server_->set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
-            if (!allowed(request.get_header_value("Host"), request.get_header_value("Origin"))) {
+            if (!allowed(request.get_header_value("Host"), request.get_header_value("Origin")) ||
+                from_another_site(request.get_header_value("Sec-Fetch-Site"),
+                                  request.get_header_value("Sec-Fetch-Mode"),
+                                  request.get_header_value("Sec-Fetch-Dest"))) {
                 response.status = 403;
                 response.set_content("not this server's\n", "text/plain");
                 return httplib::Server::HandlerResponse::Handled;
@@ -197,6 +212,10 @@ bool BrowserSource::start(const ServeAddress& address, std::string& error) {
             return httplib::Server::HandlerResponse::Unhandled;
         });
     server_->set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {
+        // No other page frames this one (and takes a page's place with it).
+        response.set_header("X-Frame-Options", "DENY");
+        if (!response.has_header("Content-Security-Policy"))
+            response.set_header("Content-Security-Policy", "frame-ancestors 'none'");
         response.set_header("Cache-Control", "no-store");
         response.set_header("X-Content-Type-Options", "nosniff");
         response.set_header("Referrer-Policy", "no-referrer");
@@ -224,7 +243,8 @@ bool BrowserSource::start(const ServeAddress& address, std::string& error) {
     server_->Get(prefix_, [](const httplib::Request&, httplib::Response& response) {
         response.set_header("Content-Security-Policy",
                             "default-src 'none'; img-src data:; style-src 'unsafe-inline'; "
-                            "script-src 'unsafe-inline'; connect-src 'self'");
+                            "script-src 'unsafe-inline'; connect-src 'self'; "
+                            "frame-ancestors 'none'");
         response.set_content(kPage, "text/html; charset=utf-8");
     });
     server_->Get(prefix_ + "stream", [this](const httplib::Request&, httplib::Response& response) {

@@ -23,7 +23,7 @@ bool KeptWindow::keep(const InputDevices& devices, std::string& error) {
     state_.controller = devices.kept();
     state_.controller_name = devices.kept_name();
     state_.jump_buttons = devices.jump_buttons();
-    if (state_ == saved_state_)
+    if (!keeps_ || state_ == saved_state_)
         return true;
     // Another window on the same data folder may have kept its own since:
     // what this one changed goes over what the file holds now. A file that

@@ -38,13 +38,15 @@ class KeptWindow {
     // The ordinary window as it is now.
     void remember_window_place(Vector2 size, Vector2 at);
     // Writes what changed, with the devices' choice and jumps; false with
-    // `error` set.
+    // `error` set. A run that ends by itself (a script's) writes nothing.
     bool keep(const InputDevices& devices, std::string& error);
+    void keep_nothing() { keeps_ = false; }
 
   private:
     std::filesystem::path path_;
     LiveState state_;        // what is kept of the window
     LiveState saved_state_;  // as the file holds it
+    bool keeps_ = true;
 };
 
 }  // namespace padtrail_live

@@ -105,6 +105,10 @@ int LiveApp::open() {
 
 int LiveApp::open_window() {
     kept_.load(*options_.data, err_);
+    // A run that ends by itself, after its screenshot, is a script's: the
+    // next plain start is as the player left the window, not as it was told.
+    if (options_.screenshot)
+        kept_.keep_nothing();
     LiveState& state = kept_.state();
     // As it was left: its colour (one given now is kept for next time) and
     // the ordinary window's size, unless --size says another.
