@@ -686,6 +686,23 @@ TEST_F(Overlay, AKeptPlaceOffTheScreenComesBackOntoIt) {
 // The ordinary window's place and size and the colour behind the view are
 // kept with the overlay's: a start from the desktop menu, with nothing said,
 // comes up as it was left.
+// A kept size larger than the screen (a display changed, a hand-edited file)
+// opens fitted to the display, whole on it, as a kept place does.
+TEST_F(Overlay, AKeptSizeLargerThanTheScreenIsFittedToIt) {
+    std::filesystem::create_directories(Path("data"));
+    std::ofstream(Path("data/padtrail-live-window.txt"))
+        << "window_size 7680 4320\nwindow_position -3200 -1800\n";
+    Start();
+    ASSERT_TRUE(app->frame(1));
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &display), 0) << SDL_GetError();
+    EXPECT_LE(WindowSize().X, display.w);
+    EXPECT_LE(WindowSize().Y, display.h);
+    EXPECT_GE(WindowPosition().X, display.x);
+    EXPECT_GE(WindowPosition().Y, display.y);
+    EXPECT_EQ(app->host().game.screen_size.X, WindowSize().X);
+}
+
 TEST_F(Overlay, TheOrdinaryWindowAndItsColourAreKeptToo) {
     padtrail_live::Options options;
     options.background = kGreen;

@@ -619,6 +619,28 @@ TEST(OverlayGeometry, AKeptPlaceLandsWholeOnTheNearestDisplay) {
               (WindowPosition{5000, 3000}));
 }
 
+// A kept size larger than the display it would open on is fitted to it, as
+// a kept place is; never below the smallest window.
+TEST(OverlayGeometry, AKeptSizeIsFittedToItsDisplay) {
+    const padtrail_live::DisplayArea displays[] = {{0, 0, 1280, 720}, {1280, 0, 1920, 1080}};
+    const struct {
+        padtrail_live::WindowPosition at;
+        Vector2 size, fitted;
+    } rows[] = {
+        {{-3200, -1800}, {7680, 4320}, {1280, 720}},  // nearest the first display
+        {{1500, 100}, {7680, 4320}, {1920, 1080}},    // on the second
+        {{100, 100}, {800, 600}, {800, 600}},         // it fits: as it was
+        {{100, 100}, {100, 50}, {320, 240}},          // never below the smallest
+    };
+    for (const auto& row : rows) {
+        const Vector2 fitted =
+            padtrail_live::fit_to_display(row.at, row.size, {320, 240}, displays);
+        EXPECT_EQ(fitted.X, row.fitted.X) << row.at.x;
+        EXPECT_EQ(fitted.Y, row.fitted.Y) << row.at.x;
+    }
+    EXPECT_EQ(padtrail_live::fit_to_display({0, 0}, {7680, 4320}, {320, 240}, {}).X, 7680);
+}
+
 TEST(LiveState, ReadsBackWhatItWroteAndKeepsWhatItDoesNotKnow) {
     padtrail_live::LiveState state;
     state.overlay = true;

@@ -146,6 +146,21 @@ int LiveApp::open_window() {
     if (options_.jump_button)
         devices_.set_jump_button(*options_.jump_button);
 
+    // A kept size is fitted to the display it would open on, as a kept place
+    // is (a display changed since, a hand-edited file).
+    if (!options_.size_given && state.window_size) {
+        const std::vector<DisplayArea> displays = display_areas();
+        // Without a kept place it opens centred on the first display.
+        const WindowPosition first =
+            displays.empty() ? WindowPosition{} : WindowPosition{displays[0].x, displays[0].y};
+        const Vector2 fitted = fit_to_display(state.window_position.value_or(first), options_.size,
+                                              kSmallestWindow, displays);
+        if (fitted.X != options_.size.X || fitted.Y != options_.size.Y) {
+            options_.size = fitted;
+            if (!overlay)
+                window_.set_size(fitted);
+        }
+    }
     // The screen the plugin knows is the ordinary window's, as the window
     // system gave it.
     player_.create_host(*options_.data, overlay ? options_.size : window_.size());

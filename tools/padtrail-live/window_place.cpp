@@ -21,10 +21,10 @@ int fit(int at, int length, int start, int room) {
     return length >= room ? start : std::clamp(at, start, start + room - length);
 }
 
-}  // namespace
-
-WindowPosition onto_display(WindowPosition at, Vector2 size,
-                            std::span<const DisplayArea> displays) {
+// The display nearest to a window of `size` at `at` (its centre's distance),
+// or null when there is none to go by.
+const DisplayArea* nearest_display(WindowPosition at, Vector2 size,
+                                   std::span<const DisplayArea> displays) {
     const DisplayArea* nearest = nullptr;
     double best = std::numeric_limits<double>::infinity();
     // The centre, in 64 bits: a kept place is any int the file held.
@@ -45,10 +45,27 @@ WindowPosition onto_display(WindowPosition at, Vector2 size,
             nearest = &display;
         }
     }
+    return nearest;
+}
+
+}  // namespace
+
+WindowPosition onto_display(WindowPosition at, Vector2 size,
+                            std::span<const DisplayArea> displays) {
+    const DisplayArea* nearest = nearest_display(at, size, displays);
     if (!nearest)
         return at;
     return {fit(at.x, size.X, nearest->x, nearest->width),
             fit(at.y, size.Y, nearest->y, nearest->height)};
+}
+
+Vector2 fit_to_display(WindowPosition at, Vector2 size, Vector2 smallest,
+                       std::span<const DisplayArea> displays) {
+    const DisplayArea* nearest = nearest_display(at, size, displays);
+    if (!nearest)
+        return size;
+    return {std::max(std::min(size.X, nearest->width), smallest.X),
+            std::max(std::min(size.Y, nearest->height), smallest.Y)};
 }
 
 std::vector<DisplayArea> display_areas() {

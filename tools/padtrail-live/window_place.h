@@ -24,6 +24,12 @@ struct DisplayArea {
 // does, or when there is no display to go by.
 WindowPosition onto_display(WindowPosition at, Vector2 size, std::span<const DisplayArea> displays);
 
+// A kept size fitted to the display nearest to where the window of that size
+// stood at `at`, as a kept place is: no larger than the display (and no
+// smaller than `smallest`). `size` itself when there is no display to go by.
+Vector2 fit_to_display(WindowPosition at, Vector2 size, Vector2 smallest,
+                       std::span<const DisplayArea> displays);
+
 // The displays' usable areas (without the desktop's panels), as SDL knows
 // them.
 std::vector<DisplayArea> display_areas();
