@@ -339,19 +339,27 @@ TEST_F(Runner, ALongRunShowsItsProgressOnATerminalAlone) {
         for (int i = 0; i < 40; ++i)
             reloads << "tick 5000000 1 0 0\nunload\nload\n";
     }
+    // A log line that comes while the progress shows (a progress line since
+    // the last line end) is the one that must clear it; one right after
+    // another log line has nothing to clear.
     const std::string unloading = "Padtrail Plugin unloading.";
-    const auto logged_after_progress = [&](const std::string& text) {
-        const auto shown = text.find(mark);
-        return shown == std::string::npos ? shown : text.find(unloading, shown);
+    const auto logged_over_progress = [&](const std::string& text) {
+        for (auto at = text.find(unloading); at != std::string::npos;
+             at = text.find(unloading, at + 1)) {
+            const auto shown = text.rfind(mark, at), line_end = text.rfind('\n', at);
+            if (shown != std::string::npos && (line_end == std::string::npos || shown > line_end))
+                return at;
+        }
+        return std::string::npos;
     };
     seen = on_terminal(
         "reloads.txt", {},
         [&](const std::string& text) {
-            const auto at = logged_after_progress(text);
+            const auto at = logged_over_progress(text);
             return at != std::string::npos && text.find(mark, at) != std::string::npos;
         },
         true);
-    const auto logged = logged_after_progress(seen);
+    const auto logged = logged_over_progress(seen);
     ASSERT_NE(logged, std::string::npos) << seen;
     EXPECT_EQ(seen.substr(logged - 4, 4), "\r\x1b[K") << seen;
     EXPECT_NE(seen.find(mark, logged), std::string::npos) << "no progress after the log line";
