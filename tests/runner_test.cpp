@@ -257,7 +257,12 @@ TEST_F(Runner, BadArguments) {
         {{"--", "--trace="}, 2, "cannot read the session script --trace=: it cannot be opened"},
         {{"SESSION="}, 2, "cannot read the session script SESSION=: it cannot be opened"},
         {{"a.txt", "-"}, 2, "one session script at most, got \"-\" too"},
-        {{"--log", "a", "--log", "b"}, 2, "--log: At Most 1 required but received 2"},
+        {{"--log", "a", "--log", "b"},
+         2,
+         "padtrail-host: --log is given 2 times: once at most (see --help)\n"},
+        {{"--trace", "a", "--trace", "b", "--trace", "c"},
+         2,
+         "--trace is given 3 times: once at most"},
         {{"--trace", "--log", Path("log.txt")},
          2,
          "padtrail-host: --trace needs a file name, not the option --log (./--log names a file so "

@@ -179,6 +179,16 @@ int parse_command_line(CLI::App& app, const std::vector<std::string>& args, std:
                    "\" is not a number";
         err << program << ": " << messages::printable(what) << " (see --help)\n";
         return command_line::kExitUsage;
+    } catch (const CLI::ArgumentMismatch& error) {
+        // CLI11 says "--trace: At Most 1 required but received 2".
+        std::string what = error.what();
+        const std::string mark = ": At Most 1 required but received ";
+        const std::size_t at = what.find(mark);
+        if (at != std::string::npos)
+            what = what.substr(0, at) + " is given " + what.substr(at + mark.size()) +
+                   " times: once at most";
+        err << program << ": " << messages::printable(what) << " (see --help)\n";
+        return command_line::kExitUsage;
     } catch (const CLI::ParseError& error) {
         err << program << ": " << messages::printable(error.what()) << " (see --help)\n";
         return command_line::kExitUsage;
