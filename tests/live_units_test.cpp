@@ -351,6 +351,33 @@ TEST(LiveStats, TheThreadsCpuClockAgreesWithTheProcesss) {
 
 // The view is lost when no column or row of its square is in the window
 // above the status bar; a single one in is enough to find it.
+// The overlay's notice, too long for its window, shows its end: a
+// screenshot's file name, then as much of its folder as fits.
+TEST(LiveNotice, ALongNoticeShowsTheEndThatNamesTheFile) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int atlas_width = 0, atlas_height = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &atlas_width, &atlas_height);
+    io.DisplaySize = ImVec2(224, 224);
+    io.DeltaTime = 1.0f / 60;
+    ImGui::NewFrame();  // the font text is measured with
+    const std::string text =
+        "screenshot /home/player/a/long/folder/\xC3\xA9t\xC3\xA9/padtrail-live-screenshot-12.png";
+    EXPECT_EQ(padtrail_live::line_end_that_fits(text, 2000), text);  // it fits: whole
+    const std::string shown = padtrail_live::line_end_that_fits(text, 280);
+    EXPECT_TRUE(shown.starts_with("...")) << shown;
+    EXPECT_TRUE(text.ends_with(shown.substr(3))) << shown;
+    EXPECT_NE(shown.find("padtrail-live-screenshot-12.png"), std::string::npos) << shown;
+    EXPECT_LE(ImGui::CalcTextSize(shown.c_str()).x, 280);
+    EXPECT_GT(ImGui::CalcTextSize(("x" + shown).c_str()).x, 280 - 7);  // as much as fits
+    for (const char c : shown.substr(3, 1))
+        EXPECT_NE(static_cast<unsigned char>(c) & 0xC0, 0x80);  // no half character
+    ImGui::EndFrame();
+    ImGui::DestroyContext(context);
+}
+
 TEST(ViewLost, OnlyWhenNoPixelOfTheSquareIsInTheWindow) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().DisplaySize = ImVec2(400, 300);

@@ -4,8 +4,22 @@
 
 namespace padtrail_live {
 
+std::string line_end_that_fits(const std::string& text, float width) {
+    if (ImGui::CalcTextSize(text.c_str()).x <= width)
+        return text;
+    // Cut at a character's start: never inside a UTF-8 sequence.
+    for (std::size_t from = 1; from < text.size(); ++from) {
+        if ((static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+            continue;
+        const std::string end = "..." + text.substr(from);
+        if (ImGui::CalcTextSize(end.c_str()).x <= width)
+            return end;
+    }
+    return "...";
+}
+
 void Notices::draw(bool overlay) const {
-    const std::string text = shown(overlay);
+    const std::string text = line_end_that_fits(shown(overlay), ImGui::GetIO().DisplaySize.x - 6);
     if (text.empty())
         return;
     ImDrawList* list = ImGui::GetForegroundDrawList();

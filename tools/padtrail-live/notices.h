@@ -10,6 +10,10 @@ namespace padtrail_live {
 // How long the overlay shows what was done, and waits for a second Esc.
 inline constexpr std::chrono::seconds kNoticeTime{2};
 
+// `text` as a line of `width` pixels shows it: whole when it fits, else its
+// end (a path's file name, then as much of its folder as fits) after "...".
+std::string line_end_that_fits(const std::string& text, float width);
+
 class Notices {
   public:
     using Clock = std::chrono::steady_clock;
