@@ -776,8 +776,12 @@ TEST_F(Live, AModuleThatCannotLoadKeepsTheWindowAndACopyIsLoaded) {
         << app->host().console.lines().back();
     EXPECT_TRUE(app->host().console.lines().back().ends_with(" (F5 tries again)"));
     EXPECT_TRUE(app->last_frame().calls.empty());
-    EXPECT_NE(app->status().find("\nthe plugin could not load: F5 tries again"), std::string::npos)
+    // The status bar says why, short, without the module's path.
+    EXPECT_NE(app->status().find("\nthe plugin could not load: the module is cut short"),
+              std::string::npos)
         << app->status();
+    EXPECT_NE(app->status().find("; F5 tries again"), std::string::npos) << app->status();
+    EXPECT_EQ(app->status().find(module), std::string::npos) << app->status();
     // Its settings window, opened now, says so under the host's own title.
     Key(SDLK_F2);
     for (int i = 0; i < 3; ++i)

@@ -351,6 +351,23 @@ TEST(LiveStats, TheThreadsCpuClockAgreesWithTheProcesss) {
 
 // The view is lost when no column or row of its square is in the window
 // above the status bar; a single one in is enough to find it.
+// Why the module did not load, as the status bar says it: what the loader
+// said after the module's path, cut short at a character's boundary.
+TEST(LiveStatusBar, SaysWhyTheModuleDidNotLoadInShort) {
+    const struct {
+        std::string failure, reason;
+    } rows[] = {
+        {"cannot load the plugin: /a/b/Padtrail.so: the module is cut short",
+         "the module is cut short"},
+        {"cannot load the plugin: /a/Padtrail.so: " + std::string(40, 'x') + "\xC3\xA9" +
+             std::string(40, 'y'),
+         std::string(40, 'x') + "\xC3\xA9" + std::string(15, 'y') + "..."},
+        {"no module", "no module"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(padtrail_live::load_reason(row.failure), row.reason) << row.failure;
+}
+
 // The overlay's notice, too long for its window, shows its end: a
 // screenshot's file name, then as much of its folder as fits.
 TEST(LiveNotice, ALongNoticeShowsTheEndThatNamesTheFile) {

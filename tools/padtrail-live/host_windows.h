@@ -36,6 +36,9 @@ struct LiveStatus {
 // A controller's reports a second as the status bar and --stats say them:
 // "250 Hz", or "at rest" while its stick sends nothing.
 std::string report_rate_text(int per_second);
+// Why the module did not load, as the status bar says it: short, without its
+// path.
+std::string load_reason(const std::string& failure);
 
 class HostWindows {
   public:

@@ -38,6 +38,19 @@ constexpr float kPaddingX = 8;
 
 }  // namespace
 
+// Why the module did not load, short: what the loader said after the
+// module's path ("cannot load the plugin: PATH: REASON"), cut at a
+// character's boundary to fit the status bar.
+std::string load_reason(const std::string& failure) {
+    const std::string lead = "cannot load the plugin: ";
+    std::string reason = failure.starts_with(lead) ? failure.substr(lead.size()) : failure;
+    // The path names a file of the system's: its last ": " ends it.
+    const std::size_t path_end = reason.find(": ");
+    if (path_end != std::string::npos)
+        reason = reason.substr(path_end + 2);
+    return reason.size() > 60 ? messages::character_prefix(reason, 57) + "..." : reason;
+}
+
 std::string report_rate_text(int per_second) {
     return per_second > 0 ? fmt::format("{} Hz", per_second) : "at rest";
 }
@@ -48,8 +61,10 @@ std::vector<std::string> HostWindows::notice_fields(const LiveStatus& now, ViewS
     if (now.paused)
         notice.push_back("paused");
     if (!now.plugin_loaded)
-        notice.push_back(now.load_failure.empty() ? "plugin unloaded"
-                                                  : "the plugin could not load: F5 tries again");
+        notice.push_back(now.load_failure.empty()
+                             ? "plugin unloaded"
+                             : "the plugin could not load: " + load_reason(now.load_failure) +
+                                   "; F5 tries again");
     if (view_lost(view))
         notice.push_back("the view is outside the window: F10 brings it back");
     return notice;
