@@ -529,6 +529,41 @@ TEST_F(Live, EachTickReadsTheStickAtItsOwnMoment) {
     }
 }
 
+// A jump being bound belongs to its pad: once that pad goes, another's
+// button binds nothing, and its south button still jumps.
+TEST_F(Live, AJumpBeingBoundEndsWhenItsPadGoes) {
+    Start();
+    const int a = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad A");
+    ASSERT_GE(a, 0) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    Tap(SDLK_j);
+    EXPECT_TRUE(Said("press the button you jump with"));
+    SDL_JoystickDetachVirtual(a);
+    ASSERT_TRUE(app->frame(1));
+    const int b = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "Pad B");
+    ASSERT_GE(b, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(b);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    ASSERT_TRUE(app->frame(1));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);  // east
+    ASSERT_TRUE(app->frame(1));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 0);
+    ASSERT_TRUE(app->frame(1));
+    EXPECT_FALSE(Said("the jump is button 1 now"));
+    SDL_Delay(260);
+    ASSERT_TRUE(app->frame(0));
+    EXPECT_EQ(app->status().find("press the jump button"), std::string::npos) << app->status();
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);  // south
+    ASSERT_TRUE(app->frame(1));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+    EXPECT_TRUE(Drew(R"("op":"FillBox","size":[16,16]})"));  // the jump's icon
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(b);
+    ASSERT_EQ(app->close(), 0) << err.str();
+    EXPECT_EQ(ReadFile(Path("data/padtrail-live-window.txt")).find("jump_button"),
+              std::string::npos);
+}
+
 // Controllers come and go at any time. With nothing chosen every one is open
 // and the one used last drives; the keys drive when none is left.
 TEST_F(Live, ControllersArePluggedInAndOutAtAnyTime) {
