@@ -32,8 +32,8 @@ using script::Directive;
 //   Opening and closing: the outputs, the window, the plugin
 //   One frame: events, ticks, drawing, pacing
 //   (playing: live_player.cpp; keys: live_keys.cpp; the host's windows:
-//   host_windows.cpp; the overlay: overlay_mode.cpp)
-//   Screenshots
+//   host_windows.cpp; the overlay: overlay_mode.cpp; the page's region and
+//   the screenshot: live_pictures.cpp)
 // ============================================================================
 
 LiveApp::LiveApp(Options options, std::ostream& out, std::ostream& err)
@@ -408,35 +408,6 @@ LiveStatus LiveApp::live_status() const {
     if (browser_)
         now.page = browser_->url();
     return now;
-}
-
-// What the overlay shows: the view and its margin, on the screen the plugin
-// draws on.
-pictures::Crop LiveApp::page_region(ViewSquare view) {
-    const CanvasShift shift = overlay_shift(view);
-    const int edge = overlay_window_edge(view.size);
-    return {-shift.x, -shift.y, edge, edge};
-}
-
-pictures::Crop LiveApp::page_region() const {
-    return page_region(player_.view());
-}
-
-// ============================================================================
-// Screenshots
-// ============================================================================
-
-// The window as it shows; over a background with alpha, the plugin's view as
-// padtrail-host draws it over that background, the window's size.
-pictures::Image LiveApp::screenshot() const {
-    const std::uint32_t background = options_.background.value_or(pictures::kBackground);
-    if (background >> 24 == 0xFF)
-        return window_.read_back();
-    const Vector2 size = window_.size();
-    pictures::Crop region{0, 0, size.X, size.Y};
-    if (overlay_.on())
-        region = page_region(player_.view());
-    return pictures::rasterize(last_frame_, region, background);
 }
 
 // ============================================================================
