@@ -645,6 +645,15 @@ TEST(LiveWithoutADisplay, SaysSoAndExitsOneUnlessOffscreenIsAsked) {
     ASSERT_TRUE(pictures::read_png(shot, image, error)) << error;
     EXPECT_EQ(image.width, 1280);
     EXPECT_EQ(image.at(1279, 0), 0xFF202428u);  // the default background
+    // The controllers' list needs no window, and so no display.
+    const std::string listed = (folder.path() / "list.txt").string();
+    const int status =
+        std::system(("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                     "ASAN_OPTIONS=detect_leaks=0 " PADTRAIL_LIVE " --list-controllers >" +
+                     listed + " 2>" + errors)
+                        .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(listed), "no controller is connected\n");
 }
 
 }  // namespace

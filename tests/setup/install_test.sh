@@ -86,6 +86,17 @@ cmake --install "$repo/build" --prefix "$scratch/staged/usr" >/dev/null
 mv "$scratch/staged" "$scratch/moved"
 root="$scratch/moved/usr"
 check "cmake --install puts each file in its place" diff <(echo "$expected_linux") <(contents "$root")
+# Every link of the installed README and docs leads to a file installed
+# beside them (a page's own anchors aside), none into the source tree.
+broken_links() {
+  local page target
+  for page in "$root/share/doc/padtrail/README.md" "$root"/share/doc/padtrail/docs/*.md; do
+    grep -o '](\([^)#]*\)' "$page" | sed 's/^](//' | grep -v '^[a-z]*:' | while read -r target; do
+      [ -z "$target" ] || [ -e "$(dirname "$page")/$target" ] || echo "$page: $target"
+    done
+  done
+}
+check "no link in the installed README and docs leads nowhere" test -z "$(broken_links)"
 check "the installed padtrail-host runs the demo with no --plugin, moved" \
   demo_in "$scratch/host-run" "$root/bin/padtrail-host"
 check "the installed padtrail-host names the installed module as its default" \
