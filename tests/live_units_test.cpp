@@ -764,6 +764,15 @@ TEST(LiveState, KeepsTheControllerAndEachOnesJumpButton) {
     EXPECT_EQ(
         padtrail_live::parse_state("controller " + guid + " 255 Pad\x1B[2J\n").controller_name,
         "Pad\\x1B[2J");
+    // A name kept as it was shown reads back as it was written, save after
+    // save: its escapes are not escaped again.
+    padtrail_live::LiveState shown;
+    shown.controller = padtrail_live::DeviceId{guid, 0};
+    shown.controller_name = "Pad\\x0AEvil";  // a device named "Pad", a line feed, "Evil"
+    for (int save = 0; save < 3; ++save) {
+        shown = padtrail_live::parse_state(padtrail_live::format_state(shown));
+        EXPECT_EQ(shown.controller_name, "Pad\\x0AEvil") << save;
+    }
 }
 
 // Two windows on one data folder: what one changed goes over what the other

@@ -15,6 +15,24 @@
 
 namespace padtrail_live {
 
+namespace {
+
+// A kept name is written as it was shown (printable text, its backslashes
+// that start an escape doubled): read back as written, once, so it never
+// grows from save to save. Anything else, a hand put there, is shown safely.
+std::string kept_name(const std::string& text) {
+    const std::string shown = messages::printable(text, 100);
+    std::string undoubled;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        undoubled += shown[i];
+        if (shown[i] == '\\' && i + 1 < shown.size() && shown[i + 1] == '\\')
+            ++i;
+    }
+    return shown == text || undoubled == text ? text : shown;
+}
+
+}  // namespace
+
 std::string format_state(const LiveState& state) {
     std::string text = "# padtrail-live's window, kept between sessions\n";
     text += fmt::format("overlay {}\n", state.overlay ? 1 : 0);
@@ -121,7 +139,7 @@ LiveState parse_state(const std::string& text) {
             if (read_device(words, device)) {
                 state.controller = device;
                 std::getline(words >> std::ws, rest);
-                state.controller_name = messages::printable(rest, 100);
+                state.controller_name = kept_name(rest);
             }
         } else if (name == "jump_button") {
             DeviceId device;
